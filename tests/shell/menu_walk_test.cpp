@@ -4,197 +4,20 @@
 // choice must do something a user sees (a window or question, a mode or
 // command, a message, a check mark, the caption, the page or the design)
 // without a runtime error, and the design must stay sound.
-#include "editor/automation/placement_symbols.h"
+#include "tests/shell/menu_walk.h"
+
 #include "editor/objects/integrity.h"
-#include "editor/shell/controls.h"
-#include "editor/shell/forms.h"
-#include "editor/shell/menus.h"
-#include "editor/shell/ribbon.h"
-#include "editor/shell/pagedraw.h"
-#include "editor/shell/schmain.h"
 #include "editor/shell/tooltable.h"
-#include "editor/view/canvas.h"
-#include "editor/interaction/commands.h"
-#include "platform/kernel/nvokernel32.h"
 #include "platform/kernel/records.h"
-#include "platform/winsys/interaction.h"
-#include "platform/winsys/printer.h"
-#include "tests/support/editor_fixture.h"
-#include "tools/sources/source_builder.h"
-#include "tools/sources/source_reader.h"
 
-#include <QAction>
-#include <QApplication>
-#include <QColorSpace>
-#include <QImage>
-#include <QMenu>
 #include <QTest>
-#include <QTemporaryDir>
-#include <QWidget>
 
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <map>
-#include <optional>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
-
-// Answers every question without a person: with Cancel (or No, or the
-// window closed), or with the default (the default button, the proposed
-// text, the print set-up as it stands). File dialogs are always cancelled,
-// so the walk writes no file of the user's.
-class WalkInteraction : public winsys::Interaction {
-public:
-    bool defaults = false;
-    int questions = 0;
-
-    int MessageBox(const std::string&, const std::string&, int style) override
-    {
-        ++questions;
-        using namespace winsys::mb;
-        const int buttons = style & ButtonsMask;
-        const int index = (style & DefaultButtonMask) >> 8;
-        static const std::map<int, std::vector<int>> answers = {
-            {OkOnly, {AnswerOk}},
-            {OkCancel, {AnswerOk, AnswerCancel}},
-            {AbortRetryIgnore, {AnswerAbort, AnswerRetry, AnswerIgnore}},
-            {YesNoCancel, {AnswerYes, AnswerNo, AnswerCancel}},
-            {YesNo, {AnswerYes, AnswerNo}},
-            {RetryCancel, {AnswerRetry, AnswerCancel}},
-        };
-        const std::vector<int>& set = answers.at(buttons);
-        if (defaults) return index < static_cast<int>(set.size()) ? set[index] : set.front();
-        for (int a : set)
-            if (a == AnswerCancel || a == AnswerNo) return a;
-        return set.front();
-    }
-    bool InputBox(const winsys::InputBoxRequest& request, std::string& answer) override
-    {
-        ++questions;
-        answer = request.defaultText;
-        return defaults;
-    }
-    void PopupMenu(QMenu*, QPoint) override { ++questions; }
-    bool FileDialog(winsys::FileDialogRequest&) override
-    {
-        ++questions;
-        return false;
-    }
-    bool PrinterSetup(winsys::PrinterSetupRequest&) override
-    {
-        ++questions;
-        return defaults;
-    }
-    bool PrintScaleSetup(winsys::PrintScaleRequest&) override
-    {
-        ++questions;
-        return defaults;
-    }
-    void ShowModal(QWidget* window) override
-    {
-        ++questions;
-        if (window) window->hide();
-    }
-    void ShowAndWait(QWidget* window, bool& waiting) override
-    {
-        ++questions;
-        if (window) window->hide();
-        waiting = false;
-    }
-    void Beep() override { ++beeps; }
-    bool KeyPressed(int) override { return false; }
-    QPoint CursorPos() override { return {}; }
-    void SetCursorPos(QPoint) override {}
-
-    int beeps = 0;
-};
-
-std::string DemoText()
-{
-    std::ifstream in(std::string(PALVANE_DEMO_DIR) + "/demo.txt");
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-int32_t Count(int32_t map)
-{
-    return OM_GetCount(map);
-}
-
-// What a user can see of the editor and its design. The canvas's picture
-// is kept by Before and compared with the canvas as it is now by Changed,
-// so that a look after a choice or a click copies no picture.
-struct Seen {
-    int questions = 0;
-    int beeps = 0;
-    int32_t mode = 0;
-    int32_t command = 0;
-    std::string message;
-    std::string caption;
-    bool checked = false;
-    std::string itemCaption;
-    std::set<QWidget*> windows;
-    std::vector<int32_t> design;
-    bool operator==(const Seen&) const = default;
-};
-
-Seen Look(const WalkInteraction& ui, SCHMAIN& main, const MenuItem* item = nullptr)
-{
-    Seen s;
-    s.questions = ui.questions;
-    s.beeps = ui.beeps;
-    s.mode = g_CurMode;
-    s.command = g_CurCommand;
-    s.message = main.F_MsgLine->Caption();
-    s.caption = main.Caption();
-    if (item) {
-        s.checked = item->Checked();
-        s.itemCaption = item->Caption();
-    }
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible() && w != main.Window()) s.windows.insert(w);
-    s.design = {DB_CurHier(),          DB_CurPage(),          Count(DB_PageMap()), Count(DB_SchCompMap()),
-                Count(DB_NetMap()),    Count(DB_HierarchyMap()), main.m_ViewOrgX,   main.m_ViewOrgY,
-                main.m_ViewSize};
-    return s;
-}
-
-// What a user sees before a choice or a click, the canvas's picture with it.
-struct Before {
-    Seen seen;
-    QImage canvas;
-};
-
-Before LookBefore(const WalkInteraction& ui, SCHMAIN& main, const MenuItem* item = nullptr)
-{
-    return {Look(ui, main, item), main.ViewPicture->Image().copy()};
-}
-
-// Whether two pictures show the same, as QImage compares them. The canvas
-// is RGB32, whose pixels QImage compares one by one without their unused
-// alpha byte: equal bytes are equal pixels, found by one memcmp; only
-// pictures whose bytes differ are left to QImage.
-bool SamePicture(const QImage& a, const QImage& b)
-{
-    if (a.format() == QImage::Format_RGB32 && b.format() == QImage::Format_RGB32 && a.size() == b.size() &&
-        a.colorSpace() == b.colorSpace() && a.bytesPerLine() == b.bytesPerLine() &&
-        std::memcmp(a.constBits(), b.constBits(), static_cast<size_t>(a.sizeInBytes())) == 0)
-        return true;
-    return a == b;
-}
-
-// Whether a user sees something other than before: `now` is a look taken
-// now; the canvas is compared as it is.
-bool Changed(const Before& before, const Seen& now, SCHMAIN& main)
-{
-    return !(now == before.seen) || !SamePicture(main.ViewPicture->Image(), before.canvas);
-}
 
 // The commands that do nothing a user sees on the demo's first page in the
 // state the walk leaves, with the reason; the walk checks only that they
@@ -217,79 +40,18 @@ const std::map<std::string, std::string> kQuietHere = {
 // Commands the walk does not choose: they end the editor.
 const std::set<std::string> kNotChosen = {"M_Exit"};
 
-class MenuWalk : public palvane_test::EditorTest {
-protected:
-    void SetUp() override
-    {
-        EditorTest::SetUp();
-        ASSERT_NO_FATAL_FAILURE(LoadDemo());
-        // The job folder (temporary backups) is the test's own.
-        setenv("XDG_DATA_HOME", dir.filePath("data").toLocal8Bit().constData(), 1);
-        // The shipped settings, with their shortcuts, and the placement
-        // patterns of the new design's level.
-        E_SetString("IniFile", PALVANE_TEST_DATA_DIR "/norvo32.ini");
-        Main().LoadSettings();
-        for (int i = 0; i < 5; ++i) QApplication::processEvents();
-        winsys::Printer::Get().SetOutputFile(dir.filePath("walk.pdf").toStdString());
-        winsys::InstallInteraction(&walk);
-        previous = SetEventErrorReporter([this](int number, const std::string& text) {
-            errors.push_back(std::to_string(number) + ": " + text);
-        });
-    }
-    void TearDown() override
-    {
-        SetEventErrorReporter(previous);
-        winsys::InstallInteraction(&ui);
-        EditorTest::TearDown();
-    }
-
-    // The demo design, as the editor shows it after loading it. The tool
-    // walk builds it again and again: its text is read once, into `demo`.
-    void LoadDemo()
-    {
-        std::string error;
-        if (!demo) {
-            nvo_sources::Source source;
-            ASSERT_TRUE(nvo_sources::ReadSourceText(DemoText(), "design", PALVANE_DEMO_DIR, source, error)) << error;
-            demo = std::move(source);
-        }
-        ASSERT_TRUE(nvo_sources::BuildDesign(*demo, error)) << error;
-        RefreshPlacementSymbols(Main());
-        Main().RefreshCanvas();
-    }
-
-    // Leaves what a command left going: its command ended, its windows shut.
-    void Settle(SCHMAIN& main)
-    {
-        for (int i = 0; i < 3; ++i) QApplication::processEvents();
-        if (g_CurCommand != 0 && main.F_OST.Exists(10)) main.F_OST(10)->SetValue(true);
-        g_CmdRunning = 0;
-        if (g_CurCommand != 0) main.EndCommand(g_CurCommand);
-        // Routing mode is left as a user leaves it (the save question is
-        // answered as every question of this pass).
-        if (g_RouteImageActive != 0) main.SaveRoutedWires();
-        for (Form* form : std::vector<Form*>(Forms()))
-            if (form != &main && form->Visible()) form->Hide();
-    }
-
-    QTemporaryDir dir;
-    std::optional<nvo_sources::Source> demo;
-    WalkInteraction walk;
-    std::vector<std::string> errors;
-    EventErrorReporter previous;
-};
+using menu_walk::Before;
+using menu_walk::Changed;
+using menu_walk::Look;
+using menu_walk::LookBefore;
+using menu_walk::Seen;
+using MenuWalk = menu_walk::MenuWalkFixture<menu_walk::WalkInteraction>;
 
 TEST_F(MenuWalk, EveryMenuCommandDoesSomethingEachTimeItIsChosen)
 {
     SCHMAIN& main = Main();
     const std::string clean = RunIntegrityCheck(nullptr);
-    std::vector<std::pair<std::string, MenuItem*>> commands;
-    for (const Form::ControlEntry& c : main.Controls()) {
-        auto* item = qobject_cast<MenuItem*>(c.object);
-        if (!item || item->Menu()) continue;
-        const std::string name = c.index >= 0 ? c.name + "(" + std::to_string(c.index) + ")" : c.name;
-        commands.emplace_back(name, item);
-    }
+    const std::vector<std::pair<std::string, MenuItem*>> commands = menu_walk::MenuCommands(main);
     ASSERT_GT(commands.size(), 60u);
     for (const bool defaults : {false, true}) {
         walk.defaults = defaults;
@@ -298,9 +60,7 @@ TEST_F(MenuWalk, EveryMenuCommandDoesSomethingEachTimeItIsChosen)
             for (int time = 1; time <= 2; ++time) {
                 SCOPED_TRACE(name + (defaults ? " with defaults" : " cancelled") + ", time " +
                              std::to_string(time));
-                for (QObject* owner : item->Action()->associatedObjects())
-                    if (auto* menu = qobject_cast<QMenu*>(owner)) emit menu->aboutToShow();
-                if (!item->Action()->isEnabled() || !item->Action()->isVisible()) {
+                if (!menu_walk::OpenMenusOf(item)) {
                     EXPECT_TRUE(kQuietHere.count(name)) << "offered disabled " << item->Action()->isEnabled() << item->Action()->isVisible() << " " << item->Action()->text().toStdString();
                     continue;
                 }
@@ -332,11 +92,14 @@ QPoint PixelOf(SCHMAIN& main, int32_t x, int32_t y)
     return {p[0], p[1]};
 }
 
-// The page point of a component's pin.
+// The page point of a component's pin. Components are stored under their
+// reference and gate ("R1/1").
 QPoint PinPixel(SCHMAIN& main, const char* component, int32_t entry)
 {
     EntryRec pin{};
-    C_ReadEntry(OM_FindName(DB_SchCompMap(), component), entry, &pin);
+    const int32_t id = OM_FindName(DB_SchCompMap(), component);
+    EXPECT_NE(id, 0) << "no component " << component;
+    EXPECT_NE(C_ReadEntry(id, entry, &pin), 0) << component << " has no pin " << entry;
     return PixelOf(main, pin.X, pin.Y);
 }
 
@@ -431,15 +194,13 @@ TEST_F(MenuWalk, EveryToolActsOnAClick)
                         if (main.F_OST(o)->Value() != wanted && main.F_OST(o)->isEnabled())
                             QTest::mouseClick(main.F_OST(o), Qt::LeftButton);
                     }
-                    // The targets are taken again from the demo when an
-                    // earlier tool changed them.
-                    if (OM_FindName(DB_SchCompMap(), "R1") == 0 || FirstWire("SUM") == 0 ||
-                        FirstWire("VIN") == 0) {
-                        ASSERT_NO_FATAL_FAILURE(LoadDemo());
-                    }
+                    // Each tool clicks on the demo as it is loaded: an
+                    // earlier tool may have deleted or moved a target (the
+                    // junction, the title text) or the wiring of R1's pin.
+                    ASSERT_NO_FATAL_FAILURE(LoadDemo());
                     if (main.m_ResizePending) main.RefreshCanvas();
                     const auto [corner, side] = FramePixels(main);
-                    const QPoint targets[] = {PinPixel(main, "R1", 2),      WirePixel(main, "SUM"),
+                    const QPoint targets[] = {PinPixel(main, "R1/1", 2),      WirePixel(main, "SUM"),
                                               JunctionPixel(main, "SUM"),  WireTextPixel(main, "VIN"),
                                               corner,                      side,
                                               PixelOf(main, -22 * kTenth + kTenth / 2, 15 * kTenth + kTenth / 2),
