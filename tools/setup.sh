@@ -3,7 +3,10 @@
 # and CMAKE_ARGS to be set by the caller; BUILD_TARGETS, when set, builds
 # only those targets (and what they need).
 
-PACKAGES=(qt6-base-dev libsqlite3-dev libgtest-dev libbenchmark-dev cmake make g++ fonts-dejavu-core poppler-utils)
+# xvfb (with xauth for xvfb-run) gives the tests a real X server to start and end;
+# acl gives them setfacl and getfacl for designs shared through an ACL.
+PACKAGES=(qt6-base-dev libsqlite3-dev libgtest-dev libbenchmark-dev cmake make g++ fonts-dejavu-core poppler-utils
+          xvfb xauth acl)
 
 missing=()
 for p in "${PACKAGES[@]}"; do
