@@ -12,8 +12,8 @@ bool NewDesign();
 
 // Opens `path` as the design: an existing file is loaded with the kernel's
 // DB_LoadDataBase (refused files give false and the kernel's reason in
-// `error`; nothing is written and no database is made), a missing file
-// gives a new empty design.
+// `error`; nothing is written and no database is made), a missing file (or
+// a symbolic link to a missing file) gives a new empty design.
 bool OpenDesignFile(const std::string& path, std::string& error);
 
 // The file a save of `path` writes: `path` itself, or the file a symbolic
@@ -21,22 +21,31 @@ bool OpenDesignFile(const std::string& path, std::string& error);
 std::string WriteTarget(const std::string& path);
 
 // Whether a design can be saved at `path` (through a link, at its target):
-// its folder exists and takes new files; an existing target is a regular
-// file the user may write, and then its "<target>.bak", which the save
-// replaces, is not a directory and, when it exists, may be written too.
-// False with the reason (naming the file) in `error`. Nothing is written.
+// its folder exists and takes new files; every name the save makes beside
+// the target ("<target>.tmp-XXXXXX" and the name of its journal,
+// "<target>-journal", "<target>.bak", "<target>.bak.tmp") fits in a name of the folder's file system; an
+// existing target is a regular file the user may write, and then its
+// "<target>.bak", which the save replaces, is not a directory and, when it
+// exists, may be written too. False with the reason (naming the file, with
+// the system's reason) in `error`. Nothing is written.
 bool CheckWritable(const std::string& path, std::string& error);
 
 // Writes the open design to `path` (a symbolic link: to its target, the
-// link stays): an existing file is first kept as
-// "<path>.bak" (a complete copy, put in place by rename), then the design is
-// written with the kernel's atomic DB_SaveDataBase, so `path` is always
-// either the previous file or the complete new one. False with `error` set
-// when either step fails; `path` is then as it was.
+// link stays): an existing file is first kept as "<path>.bak" (a complete
+// copy with the design's owner, group, mode and ACL where the user may give
+// them, else with no rights for group or others the design does not give
+// them, put in place by rename), then the design is written with the
+// kernel's atomic DB_SaveDataBase, which keeps the file's owner, group,
+// mode, ACL and hard links, so `path` is always either the previous file
+// or the complete new one. False with `error` set (with the system's
+// reason) when either step fails; `path` is then as it was.
 bool SaveDesignFile(const std::string& path, std::string& error);
 
 // Writes the open design, whose file `path` could not be saved, to a new
-// file in the first of `folders` that takes it (a folder missing is made):
+// file in the first of `folders`, then of the system's temporary folder
+// ($TMPDIR, else /tmp), that takes it (a folder missing is made, 0700, as
+// is each folder above it that is made); the file has the owner's rights
+// of the design's mode and never more than 0600 (0600 for a new design):
 // "<name of path>.unsaved.nvd", else ".unsaved-2.nvd", "-3" and so on, never
 // over an existing file (a name too long for that is cut). True with the file written in `written`; false
 // when no folder takes it, with each folder's reason in `error`.

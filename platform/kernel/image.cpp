@@ -3,7 +3,11 @@
 //
 // Saving writes a new file beside the target in one transaction, flushes it
 // to disk and renames it over the target, so the target always holds either
-// the old image or the whole new one. Loading reads everything into a new
+// the old image or the whole new one. The new file takes the old one's owner,
+// group, mode and access ACL; where it cannot (another owner, a group the
+// user is not in, several hard links, a rename the folder refuses), the new
+// image is written into the existing file through SQLite's rollback journal
+// instead, still whole or not at all. Loading reads everything into a new
 // database, checks it row by row and against the content checksum, and only
 // then puts it in place of the open one.
 #include "platform/kernel/database.h"
@@ -11,7 +15,9 @@
 #include "platform/kernel/nvokernel32.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -226,14 +232,6 @@ mode_t CurrentUmask()
     return mask;
 }
 
-// The mode a new file gets: the old file's, else what the umask allows.
-mode_t NewFileMode(const std::string& path)
-{
-    struct stat st {};
-    if (stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return st.st_mode & 07777;
-    return 0666 & ~CurrentUmask();
-}
-
 void SyncFile(const std::string& path, bool directory)
 {
     const int fd = open(path.c_str(), directory ? O_RDONLY | O_DIRECTORY : O_RDONLY);
@@ -245,9 +243,39 @@ void SyncFile(const std::string& path, bool directory)
     if (rc != 0 && !directory) Fail("cannot flush \"" + path + "\" (" + error + ")");
 }
 
+constexpr const char* kAclAccess = "system.posix_acl_access";
+
+// What the file a save replaces is to keep: its owner, group, mode and
+// access ACL. `acl` empty: the file has none.
+struct Kept {
+    uid_t uid = 0;
+    gid_t gid = 0;
+    mode_t mode = 0;
+    std::string acl;
+};
+
+// The access ACL of the file at `path` into `acl` ("" when it has none or
+// the file system has no ACLs); false when it cannot be read.
+bool ReadAcl(const std::string& path, std::string& acl)
+{
+    acl.clear();
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const ssize_t size = getxattr(path.c_str(), kAclAccess, nullptr, 0);
+        if (size < 0) return errno == ENODATA || errno == ENOTSUP;
+        acl.resize(static_cast<size_t>(size));
+        const ssize_t got = getxattr(path.c_str(), kAclAccess, acl.data(), acl.size());
+        if (got >= 0) {
+            acl.resize(static_cast<size_t>(got));
+            return true;
+        }
+        if (errno != ERANGE) return errno == ENODATA || errno == ENOTSUP;
+    }
+    return false;
+}
+
 // A temporary file beside the target, removed again unless kept. It is
 // made the owner's to read and write (0600) so that nothing stops its own
-// write; Finish gives it the target's mode once it is written.
+// write; Finish gives it the mode (and ACL) it keeps once it is written.
 class TempFile {
 public:
     explicit TempFile(const std::string& target) : target_(target)
@@ -259,49 +287,86 @@ public:
         // write bit would leave the file read-only to its own write.
         const bool writable = fchmod(fd, S_IRUSR | S_IWUSR) == 0;
         const std::string error = writable ? std::string() : Errno();
-        close(fd);
         if (!writable) {
+            close(fd);
             unlink(pattern.c_str());
             Fail("cannot make \"" + pattern + "\" writable (" + error + ")");
         }
+        fd_ = fd;
         path_ = pattern;
     }
     ~TempFile()
     {
+        if (fd_ >= 0) close(fd_);
         if (!path_.empty()) unlink(path_.c_str());
     }
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
     const std::string& path() const { return path_; }
     void Keep() { path_.clear(); }
-    // Once written: gives the file the mode it is to keep (the target's,
-    // else what the umask allows; also one without the owner's read or
-    // write bit, the file being complete by now) and flushes it to disk,
-    // mode and content, through one descriptor opened while it is still
-    // the owner's to read.
-    void Finish() const
+    // Gives the new file the old one's owner and group, while it is still
+    // empty and 0600: false when the user may not (another owner, a group
+    // the user is not in), and the file is then of no use.
+    bool TakeOwner(const Kept& keep) const { return fchown(fd_, keep.uid, keep.gid) == 0; }
+    // Once written: gives the file the mode it is to keep (also one without
+    // the owner's read or write bit, the file being complete by now) and
+    // the old file's access ACL, or none, then flushes it to disk, mode and
+    // content. False when the ACL cannot be given (the file is then of no
+    // use); a failure to set the mode or to flush fails the save.
+    bool Finish(mode_t mode, const std::string* acl)
     {
-        const int fd = open(path_.c_str(), O_RDONLY);
-        if (fd < 0) Fail("cannot flush \"" + path_ + "\" (" + Errno() + ")");
-        std::string error;
-        if (fchmod(fd, NewFileMode(target_)) != 0)
-            error = "cannot set the mode of \"" + path_ + "\" (" + Errno() + ")";
-        else if (fsync(fd) != 0)
-            error = "cannot flush \"" + path_ + "\" (" + Errno() + ")";
-        close(fd);
-        if (!error.empty()) Fail(error);
+        if (fchmod(fd_, mode) != 0) Fail("cannot set the mode of \"" + path_ + "\" (" + Errno() + ")");
+        if (acl) {
+            // An ACL the folder's default gave the new file is not the old
+            // file's: none stays none.
+            if (acl->empty()) {
+                if (fremovexattr(fd_, kAclAccess) != 0 && errno != ENODATA && errno != ENOTSUP) return false;
+            } else if (fsetxattr(fd_, kAclAccess, acl->data(), acl->size(), 0) != 0) {
+                return false;
+            }
+        }
+        if (fsync(fd_) != 0) Fail("cannot flush \"" + path_ + "\" (" + Errno() + ")");
+        return true;
     }
 
 private:
     std::string target_;
     std::string path_;
+    int fd_ = -1;
 };
 
-void Save(const Database& database, const std::string& path)
+// The test switch "KernelSaveStopForTests": "writing" kills the process in
+// the middle of a save into the existing file (the old tables dropped, the
+// new rows written, the transaction open, part of it already in the file),
+// "committed" right after that save's commit. Tests show with it what a
+// kill at those moments leaves.
+void StopForTests(const char* moment)
 {
-    struct stat st {};
-    if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) Fail("it is a directory");
+    const char* wanted = E_GetString("KernelSaveStopForTests");
+    if (wanted && std::strcmp(wanted, moment) == 0) raise(SIGKILL);
+}
+
+// The whole image into `db`, in the transaction the caller opened.
+void WriteImage(const Database& database, Connection& db, bool inPlace)
+{
+    CreateTables(db, DesignTables());
+    uint64_t checksum = 0;
+    {
+        DesignWriter writer(db);
+        checksum = writer.Write(database);
+    }
+    if (inPlace) StopForTests("writing");
+    WriteMeta(db, kDesignKind, checksum);
+}
+
+// Writes the image into a new file and renames it over `path`. `keep`:
+// what the existing file has and the new one is to keep (null for a new
+// file). False, nothing changed, when the new file cannot be given all of
+// it or the folder refuses the rename: the caller then writes in place.
+bool SaveByRename(const Database& database, const std::string& path, const Kept* keep)
+{
     TempFile temp(path);
+    if (keep && !temp.TakeOwner(*keep)) return false;
     {
         Connection db;
         db.Open(temp.path(), SQLITE_OPEN_READWRITE);
@@ -311,22 +376,20 @@ void Save(const Database& database, const std::string& path)
             db.Exec("PRAGMA journal_mode = OFF");
             db.Exec("PRAGMA synchronous = OFF");
             db.Exec("BEGIN");
-            CreateTables(db, DesignTables());
-            uint64_t checksum = 0;
-            {
-                DesignWriter writer(db);
-                checksum = writer.Write(database);
-            }
-            WriteMeta(db, kDesignKind, checksum);
+            WriteImage(database, db, false);
             db.Exec("COMMIT");
         } catch (const Failure& f) {
             Fail("cannot write \"" + temp.path() + "\" (" + f.text + ")");
         }
         if (!db.Close()) Fail("cannot finish \"" + temp.path() + "\"");
     }
-    temp.Finish();
-    if (rename(temp.path().c_str(), path.c_str()) != 0)
+    if (!temp.Finish(keep ? keep->mode : 0666 & ~CurrentUmask(), keep ? &keep->acl : nullptr)) return false;
+    if (rename(temp.path().c_str(), path.c_str()) != 0) {
+        // A sticky folder keeps a file of another owner from being
+        // replaced; the file itself may still be written.
+        if (keep && (errno == EPERM || errno == EACCES || errno == EBUSY)) return false;
         Fail("cannot replace the file (" + Errno() + ")");
+    }
     temp.Keep();
     try {
         SyncFile(DirectoryOf(path), true);
@@ -334,6 +397,72 @@ void Save(const Database& database, const std::string& path)
         // The new file is in place; a directory that cannot be flushed is
         // no reason to report the save as failed.
     }
+    return true;
+}
+
+// Writes the image into the existing file at `path`, which keeps its inode
+// and so its owner, group, mode, ACL and every hard link: one transaction
+// through SQLite's rollback journal ("<path>-journal", flushed before the
+// file is touched) drops every table and writes the new content. Stopped
+// at any moment, the file is the old image or the new one; a stop before
+// the commit leaves the journal, which the next writer's open (and
+// DB_LoadDataBase, where it may write) rolls back.
+void SaveInPlace(const Database& database, const std::string& path)
+{
+    Connection db;
+    try {
+        db.Open(path, SQLITE_OPEN_READWRITE);
+        db.Exec("PRAGMA journal_mode = DELETE");
+        db.Exec("PRAGMA synchronous = FULL");
+        // A test that stops the write in the middle wants part of it in
+        // the file already: a small cache spills pages there early.
+        if (const char* stop = E_GetString("KernelSaveStopForTests"); stop && *stop) db.Exec("PRAGMA cache_size = 1");
+        db.Exec("BEGIN IMMEDIATE");
+        try {
+            std::vector<std::string> tables;
+            {
+                Statement list(db, "SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' "
+                                   "ESCAPE '\\'");
+                while (list.Step())
+                    tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(list.get(), 0)));
+            }
+            for (const std::string& table : tables) {
+                std::string quoted = "\"";
+                for (const char c : table) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+                db.Exec("DROP TABLE " + quoted + "\"");
+            }
+            WriteImage(database, db, true);
+            db.Exec("COMMIT");
+        } catch (const Failure&) {
+            sqlite3_exec(db.get(), "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+    } catch (const Failure& f) {
+        Fail("cannot write into the file (" + f.text + ")");
+    }
+    StopForTests("committed");
+    if (!db.Close()) Fail("cannot finish writing into the file");
+}
+
+void Save(const Database& database, const std::string& path)
+{
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) {
+        if (errno != ENOENT) Fail("cannot look at the file (" + Errno() + ")");
+        SaveByRename(database, path, nullptr);
+        return;
+    }
+    if (S_ISDIR(st.st_mode)) Fail("it is a directory");
+    if (!S_ISREG(st.st_mode)) Fail("it is not a regular file");
+    Kept keep;
+    keep.uid = st.st_uid;
+    keep.gid = st.st_gid;
+    keep.mode = st.st_mode & 07777;
+    // A file with other names, or whose ACL cannot be read, keeps them
+    // only when it is written in place.
+    const bool replaceable = st.st_nlink == 1 && ReadAcl(path, keep.acl);
+    if (replaceable && SaveByRename(database, path, &keep)) return;
+    SaveInPlace(database, path);
 }
 
 // ---- Loading ---------------------------------------------------------------------

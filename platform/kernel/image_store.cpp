@@ -1,6 +1,7 @@
 #include "platform/kernel/image_store.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -420,6 +421,44 @@ std::string OpenChecked(Connection& db, const std::string& path, bool writable)
     if (stat(path.c_str(), &st) != 0)
         Fail(errno == ENOENT ? "no such file" : std::string("cannot read it (") + std::strerror(errno) + ")");
     if (S_ISDIR(st.st_mode)) Fail("it is a directory");
+    if (!writable) {
+        // A rollback journal beside the file is what a write stopped in the
+        // middle leaves (the program writing it ended or the machine went
+        // down): the file may hold part of that write, and only a writer can
+        // roll it back. Where this process may write the file and its
+        // folder, opening it for writing lets SQLite do so, and the file is
+        // the image it was before that write.
+        struct stat journal {};
+        const std::string journalPath = path + "-journal";
+        const auto hot = [&] {
+            return stat(journalPath.c_str(), &journal) == 0 && S_ISREG(journal.st_mode) && journal.st_size > 0;
+        };
+        if (hot() && access(path.c_str(), R_OK | W_OK) == 0 && access(DirectoryOf(path).c_str(), W_OK | X_OK) == 0) {
+            Connection writer;
+            try {
+                writer.Open(path, SQLITE_OPEN_READWRITE);
+                writer.QueryInt("SELECT count(*) FROM sqlite_schema");
+            } catch (const Failure&) {
+                // Left to the refusal below, which says what to do.
+            }
+            writer.Close();
+            if (stat(path.c_str(), &st) != 0)
+                Fail(std::string("cannot read it (") + std::strerror(errno) + ")");
+        }
+        // Reading it would take that half write for damage; say what it is
+        // and leave both files as they are.
+        if (hot()) {
+            const std::string file = path.substr(path.find_last_of('/') + 1);
+            const std::string name = file + "-journal";
+            Fail("a write to it was interrupted: the journal \"" + name +
+                 "\" beside it holds what that write had changed, so the file may hold part of it. Nothing was "
+                 "changed. Keep both files together and let SQLite roll the write back: open the file once with "
+                 "a program that may write it (for example: sqlite3 \"" + file +
+                 "\" \"PRAGMA quick_check\"), which puts the file back as it was before that write and removes "
+                 "the journal, then open it here again; or open a backup copy. Do not move or delete the "
+                 "journal: the file would keep the half write");
+        }
+    }
     if (st.st_size == 0) Fail("the file is empty");
     {
         unsigned char header[100] = {};
@@ -436,26 +475,6 @@ std::string OpenChecked(Connection& db, const std::string& path, bool writable)
         if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0) Fail("damaged: bad page size");
         if (static_cast<uint64_t>(st.st_size) % pageSize != 0)
             Fail("damaged: the file is truncated (its length is not a whole number of pages)");
-    }
-    if (!writable) {
-        // A rollback journal beside the file is what a write stopped in the
-        // middle leaves (the program writing it ended or the machine went
-        // down): the file may hold part of that write, and only a writer can
-        // roll it back. Reading it would take that half write for damage;
-        // say what it is and leave both files as they are.
-        struct stat journal {};
-        const std::string journalPath = path + "-journal";
-        if (stat(journalPath.c_str(), &journal) == 0 && S_ISREG(journal.st_mode) && journal.st_size > 0) {
-            const std::string file = path.substr(path.find_last_of('/') + 1);
-            const std::string name = file + "-journal";
-            Fail("a write to it was interrupted: the journal \"" + name +
-                 "\" beside it holds what that write had changed, so the file may hold part of it. Nothing was "
-                 "changed. Keep both files together and let SQLite roll the write back: open the file once with "
-                 "a program that may write it (for example: sqlite3 \"" + file +
-                 "\" \"PRAGMA quick_check\"), which puts the file back as it was before that write and removes "
-                 "the journal, then open it here again; or open a backup copy. Do not move or delete the "
-                 "journal: the file would keep the half write");
-        }
     }
     db.Open(path, writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY);
     try {

@@ -1,10 +1,13 @@
-// A design the user may not write is refused before the window opens; a
-// save at the close that fails anyway leaves the session's work in a new
-// file of the job folder (else of the home folder); the kernel writes its
-// temporary file before giving it the final mode.
+// A design the user may not write, or whose save would make names too long
+// for its folder, is refused before the window opens; a save at the close
+// that fails anyway leaves the session's work in a private file of the job
+// folder (else of the home folder, else of the temporary folder); the
+// kernel writes its temporary file before giving it the final mode; a save
+// keeps the file's owner, group, mode, ACL and hard links.
 //
 // File modes do not stop root: run as root, the host runs as user 65534
-// (through setpriv), so that the rights are those of an ordinary user.
+// (through setpriv), or as other numeric users with their groups, so that
+// the rights are those of ordinary users.
 #include "editor/shell/caption.h"
 #include "host/design_file.h"
 #include "platform/kernel/nvokernel32.h"
@@ -29,6 +32,7 @@
 #include <string>
 
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -78,6 +82,24 @@ void GiveToUser(const QString& path, int mode)
         ASSERT_EQ(chown(native.constData(), kOtherUser, kOtherUser), 0) << native.constData();
     }
     ASSERT_EQ(chmod(native.constData(), static_cast<mode_t>(mode)), 0) << native.constData();
+}
+
+// A user a test runs the host as: numeric ids (no account needed) and its
+// supplementary groups ("" for none, else "2000,3000").
+struct User {
+    uid_t uid;
+    gid_t gid;
+    const char* groups;
+};
+
+// The command prefix that runs a program as `user` (through setpriv).
+QStringList AsUser(const User& user)
+{
+    QStringList command = {QStandardPaths::findExecutable("setpriv"), "--reuid=" + QString::number(user.uid),
+                           "--regid=" + QString::number(user.gid)};
+    if (*user.groups) command << QString("--groups=") + user.groups;
+    else command << "--clear-groups";
+    return command;
 }
 
 struct HostExit {
@@ -180,16 +202,32 @@ protected:
 
     // Starts the host on the design file under `umask`; `duringSession`
     // runs once the editor is up, then the edit and the close are sent.
-    HostExit Run(const std::function<void()>& duringSession, int umask = 022)
+    // `as`: the user it runs as (the test must be root), with a home, a
+    // runtime folder and an instance lock of its own.
+    HostExit Run(const std::function<void()>& duringSession, int umask = 022, const User* as = nullptr)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("HOME", home);
         for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME"}) env.remove(name);
         env.insert("XDG_RUNTIME_DIR", dir.filePath("runtime"));
-        const QString lock = dir.filePath("lock/palvane.lock");
-        env.insert("PALVANE_INSTANCE_LOCK", lock);
+        QString lock = dir.filePath("lock/palvane.lock");
         QStringList command = prefix;
+        if (as) {
+            const QString own = dir.filePath("user-" + QString::number(as->uid));
+            for (const QString& made : {own + "/home", own + "/runtime", own + "/lock"}) {
+                if (!QDir().mkpath(made)) return {};
+                const QByteArray native = QFile::encodeName(made);
+                if (chown(native.constData(), as->uid, as->gid) != 0 || chmod(native.constData(), 0700) != 0)
+                    return {};
+            }
+            chmod(QFile::encodeName(own).constData(), 0755);
+            env.insert("HOME", own + "/home");
+            env.insert("XDG_RUNTIME_DIR", own + "/runtime");
+            lock = own + "/lock/palvane.lock";
+            command = AsUser(*as);
+        }
+        env.insert("PALVANE_INSTANCE_LOCK", lock);
         command << "/bin/sh" << "-c" << QString("umask %1; exec \"$0\" \"$@\"").arg(umask, 3, 8, QChar('0'))
                 << exe << file;
         QProcess host;
@@ -319,14 +357,16 @@ TEST_F(HostAsUser, ASaveThatFailsAtTheCloseKeepsTheSessionInTheJobFolder)
         const char* why;
         QString originalAt;
         int originalMode;
+        int rescueMode;  // never more open than the design, nor than its owner's
     } cases[] = {
         {"replaced by a directory",
          [&] {
              ASSERT_TRUE(QFile::rename(file, moved));
              ASSERT_TRUE(QDir().mkdir(file));
          },
-         "is not a regular file", moved, 0644},
-        {"made read-only", [&] { GiveToUser(file, 0444); }, "cannot be written (Permission denied)", file, 0444},
+         "is not a regular file", moved, 0644, 0600},
+        {"made read-only", [&] { GiveToUser(file, 0444); }, "cannot be written (Permission denied)", file, 0444,
+         0400},
     };
     const QString jobs = home + "/.local/share/norvo32/jobs";
     // Each case on its own: a failed assertion ends only its case.
@@ -349,6 +389,7 @@ TEST_F(HostAsUser, ASaveThatFailsAtTheCloseKeepsTheSessionInTheJobFolder)
         const QString rescue = RescueNamed(messages[0]);
         EXPECT_EQ(rescue, jobs + "/f.nvd.unsaved.nvd") << messages[0].toStdString();
         EXPECT_TRUE(HoldsTheEdit(rescue));
+        EXPECT_EQ(ModeOf(rescue), c.rescueMode);
         // The design file as it was: no backup made, nothing left behind.
         EXPECT_EQ(QByteArray::fromStdString(ReadBytes(QFile::encodeName(c.originalAt).toStdString())), original);
         EXPECT_EQ(ModeOf(c.originalAt), c.originalMode);
@@ -400,31 +441,302 @@ TEST_F(HostAsUser, TheSavedFileGetsItsModeAfterItIsWritten)
     }();
 }
 
-// The kernel's save at the close fails (the design's name leaves no room
-// for the kernel's temporary suffix, a failure that stops root too): the
-// session's work goes to the job folder under a name no file has, else to
-// the home folder; when neither takes it the message says the work is
-// lost. The user's backup (Norvo32.TMP) and an earlier rescue are never
-// written over.
+struct stat StatOf(const QString& path)
+{
+    struct stat st {};
+    stat(QFile::encodeName(path).constData(), &st);
+    return st;
+}
+
+// The access ACL of a file, "" when it has none.
+std::string AclOf(const QString& path)
+{
+    char buffer[1024];
+    const ssize_t size = getxattr(QFile::encodeName(path).constData(), "system.posix_acl_access", buffer, sizeof buffer);
+    return size > 0 ? std::string(buffer, static_cast<size_t>(size)) : std::string();
+}
+
+void Own(const QString& path, uid_t uid, gid_t gid, mode_t mode)
+{
+    const QByteArray native = QFile::encodeName(path);
+    ASSERT_EQ(chown(native.constData(), uid, gid), 0) << native.constData();
+    ASSERT_EQ(chmod(native.constData(), mode), 0) << native.constData();
+}
+
+// Whether `user` may read the file at `path`.
+bool CanRead(const User& user, const QString& path)
+{
+    QProcess cat;
+    cat.start(AsUser(user).first(), AsUser(user).mid(1) + QStringList{"/bin/sh", "-c", "exec cat \"$0\" >/dev/null", path});
+    return cat.waitForFinished(10000) && cat.exitStatus() == QProcess::NormalExit && cat.exitCode() == 0;
+}
+
+// The backup is open to nobody the design is not open to: no right its
+// mode lacks, no rights for a group other than the design's, no ACL but
+// the design's.
+::testing::AssertionResult NotMoreOpenThan(const QString& backup, const QString& design)
+{
+    const struct stat b = StatOf(backup), d = StatOf(design);
+    if (!S_ISREG(b.st_mode)) return ::testing::AssertionFailure() << "no backup";
+    if ((b.st_mode & 0777 & ~d.st_mode) != 0)
+        return ::testing::AssertionFailure() << "backup mode " << std::oct << (b.st_mode & 07777) << ", design "
+                                             << (d.st_mode & 07777);
+    if (b.st_gid != d.st_gid && (b.st_mode & 070) != 0)
+        return ::testing::AssertionFailure() << "the backup's group " << b.st_gid << " (not the design's "
+                                             << d.st_gid << ") has rights " << std::oct << (b.st_mode & 070);
+    if (!AclOf(backup).empty() && AclOf(backup) != AclOf(design))
+        return ::testing::AssertionFailure() << "the backup has an ACL the design has not";
+    return ::testing::AssertionSuccess();
+}
+
+// Users allowed to write a design save it: the file keeps its owner, group,
+// mode, ACL and hard links, the backup is no more open than the design, and
+// the others who shared it still may read and write it.
+TEST_F(HostAsUser, ASaveKeepsTheFileAsItWas)
+{
+    if (!RunningAsRoot()) GTEST_SKIP() << "other owners and groups need root";
+    const User member{65534, 65534, "2000"};
+    const User otherMember{1002, 1002, "2000"};
+    const User owner{1001, 1001, "2000"};
+    const User acl{1003, 1003, ""};
+    const QString link = folder + "/g.nvd";
+    const struct {
+        const char* name;
+        std::function<void()> prepare;
+        User saver;
+        std::function<void()> after;
+    } cases[] = {
+        {"a shared design saved by a member of its group",
+         [&] {
+             Own(folder, 1001, 2000, 0770);
+             Own(file, 1001, 2000, 0660);
+         },
+         member,
+         [&] {
+             // Another member of the group saves it again.
+             const HostExit again = Run(nullptr, 022, &otherMember);
+             ASSERT_TRUE(again.finished);
+             EXPECT_EQ(again.status, 0) << again.err.toStdString();
+             EXPECT_EQ(StatOf(file).st_uid, 1001u);
+             EXPECT_EQ(StatOf(file).st_gid, 2000u);
+             EXPECT_EQ(StatOf(file).st_mode & 07777, 0660u);
+             EXPECT_TRUE(CanRead(owner, file + ".bak"));
+         }},
+        {"the owner's design of another of their groups",
+         [&] {
+             Own(folder, 1001, 1001, 0700);
+             Own(file, 1001, 2000, 0640);
+         },
+         owner, nullptr},
+        {"a private design shared through an ACL",
+         [&] {
+             Own(folder, 1001, 1001, 0711);
+             Own(file, 1001, 1001, 0600);
+             ASSERT_EQ(std::system(("setfacl -m u:1003:r '" + file.toStdString() + "'").c_str()), 0);
+         },
+         owner, [&] { EXPECT_TRUE(CanRead(acl, file)); }},
+        {"a design with two names",
+         [&] {
+             Own(folder, 65534, 65534, 0755);
+             Own(file, 65534, 65534, 0644);
+             ASSERT_EQ(::link(QFile::encodeName(file).constData(), QFile::encodeName(link).constData()), 0);
+         },
+         User{65534, 65534, ""}, [&] { EXPECT_TRUE(HoldsTheEdit(link)); }},
+        {"another user's design in a sticky folder",
+         [&] {
+             Own(folder, 0, 0, 01777);
+             Own(file, 1001, 1001, 0666);
+         },
+         User{65534, 65534, ""}, nullptr},
+    };
+    // Each case on its own: a failed assertion ends only its case.
+    for (const auto& c : cases) [&] {
+        SCOPED_TRACE(c.name);
+        for (const QString& old : QDir(folder).entryList(QDir::Files | QDir::Hidden)) QFile::remove(folder + "/" + old);
+        ASSERT_TRUE(QFile::copy(COMPILED_DATA_DIR "/demo/demo.nvd", file));
+        c.prepare();
+        const struct stat before = StatOf(file);
+        const std::string acl = AclOf(file);
+        const HostExit run = Run(nullptr, 022, &c.saver);
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.status, 0) << run.err.toStdString();
+        EXPECT_TRUE(HostMessages(run.err).isEmpty()) << run.err.toStdString();
+        EXPECT_TRUE(HoldsTheEdit(file));
+        const struct stat after = StatOf(file);
+        EXPECT_EQ(after.st_uid, before.st_uid);
+        EXPECT_EQ(after.st_gid, before.st_gid);
+        EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777);
+        EXPECT_EQ(after.st_nlink, before.st_nlink);
+        EXPECT_EQ(AclOf(file), acl);
+        EXPECT_TRUE(NotMoreOpenThan(file + ".bak", file));
+        const QStringList left = QDir(folder).entryList(QDir::Files | QDir::Hidden).filter(QRegularExpression("tmp|journal"));
+        EXPECT_TRUE(left.isEmpty()) << left.join(' ').toStdString();
+        if (c.after) c.after();
+    }();
+}
+
+// A design whose save would make a name longer than its folder takes is
+// refused before the window opens, with the system's reason; nothing in
+// the folder changes.
+TEST_F(HostAsUser, ADesignNameTooLongToSaveIsRefusedAtTheStart)
+{
+    const struct {
+        const char* name;
+        int length;
+        bool exists;
+    } cases[] = {
+        {"an existing design of a 240-byte name", 240, true},
+        {"a new design of a 240-byte name", 240, false},
+        {"an existing design of a 255-byte name", 255, true},
+    };
+    // Each case on its own: a failed assertion ends only its case.
+    for (const auto& c : cases) [&] {
+        SCOPED_TRACE(c.name);
+        for (const QString& old : QDir(folder).entryList(QDir::Files | QDir::Hidden)) QFile::remove(folder + "/" + old);
+        file = folder + "/" + QString(c.length - 4, 'n') + ".nvd";
+        if (c.exists) {
+            ASSERT_TRUE(QFile::copy(COMPILED_DATA_DIR "/demo/demo.nvd", file));
+            GiveToUser(file, 0644);
+        }
+        const auto before = Snapshot(folder);
+        const HostExit run = Run(nullptr);
+        ASSERT_TRUE(run.finished);
+        EXPECT_NE(run.status, 0);
+        EXPECT_EQ(run.out, "") << "the editor started";
+        const QStringList messages = HostMessages(run.err);
+        ASSERT_EQ(messages.size(), 1) << run.err.toStdString();
+        EXPECT_TRUE(messages[0].contains("the design file " + file + " has a name too long"))
+            << messages[0].toStdString();
+        EXPECT_TRUE(messages[0].contains("(File name too long)")) << messages[0].toStdString();
+        EXPECT_EQ(Snapshot(folder), before);
+    }();
+}
+
+// A symbolic link to a file that does not exist names a new design, which
+// the close writes at the link's target; the link stays.
+TEST_F(HostAsUser, ADanglingLinkStartsANewDesignAtItsTarget)
+{
+    QFile::remove(file);
+    const QString target = folder + "/target.nvd";
+    ASSERT_EQ(symlink("target.nvd", QFile::encodeName(file).constData()), 0);
+    const HostExit run = Run(nullptr);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.status, 0) << run.err.toStdString();
+    EXPECT_TRUE(HostMessages(run.err).isEmpty()) << run.err.toStdString();
+    EXPECT_TRUE(QFileInfo(file).isSymLink());
+    ASSERT_TRUE(QFileInfo(target).isFile());
+    ASSERT_EQ(DB_LoadDataBase(QFile::encodeName(target).constData()), 1) << E_LastError();
+    EXPECT_STREQ(O_GetName(DB_DataBase()), "Untitled");
+    DB_DiscardDataBase();
+}
+
+// The rescue of a design whose save failed: a file no more open than the
+// design and never more than its owner's, in folders it makes for its
+// owner only; the system's temporary folder when no other folder takes it.
+class RescueFile : public KernelTest {
+protected:
+    void SetUp() override
+    {
+        KernelTest::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        if (const char* t = std::getenv("TMPDIR")) tmpBefore = t;
+        mask = umask(022);
+        ASSERT_EQ(DB_CreateDataBase("Rescued", "MAINHIER", "MAINPAGE"), 1);
+    }
+    void TearDown() override
+    {
+        umask(mask);
+        if (tmpBefore) setenv("TMPDIR", tmpBefore->c_str(), 1);
+        else unsetenv("TMPDIR");
+        DB_DiscardDataBase();
+        KernelTest::TearDown();
+    }
+    QTemporaryDir dir;
+    std::optional<std::string> tmpBefore;
+    mode_t mask = 022;
+};
+
+TEST_F(RescueFile, IsPrivateInPrivateFoldersAndFallsBackToTheTemporaryFolder)
+{
+    const QString blocked = dir.filePath("blocked");
+    WriteBytes(blocked.toStdString(), "not a folder");
+    const struct {
+        const char* name;
+        int designMode;  // 0: no design file
+        std::vector<QString> folders;
+        QString tmp;
+        QString writtenIn;  // "": nothing written
+        std::vector<QString> made;
+        int mode;
+    } cases[] = {
+        {"a private design into new job folders", 0600, {dir.filePath("a/b/jobs"), dir.filePath("home")}, "",
+         dir.filePath("a/b/jobs"), {dir.filePath("a"), dir.filePath("a/b"), dir.filePath("a/b/jobs")}, 0600},
+        {"a design all may read", 0644, {dir.filePath("jobs2")}, "", dir.filePath("jobs2"), {dir.filePath("jobs2")},
+         0600},
+        {"a read-only design", 0444, {dir.filePath("jobs3")}, "", dir.filePath("jobs3"), {}, 0400},
+        {"a new design", 0, {dir.filePath("jobs4")}, "", dir.filePath("jobs4"), {}, 0600},
+        {"the temporary folder last", 0640, {blocked + "/jobs", blocked + "/home"}, dir.filePath("tmp"),
+         dir.filePath("tmp"), {dir.filePath("tmp")}, 0600},
+        {"nowhere", 0600, {blocked + "/jobs", blocked + "/home"}, blocked + "/tmp", "", {}, 0},
+    };
+    // Each case on its own: a failed assertion ends only its case.
+    for (const auto& c : cases) [&] {
+        SCOPED_TRACE(c.name);
+        const QString design = dir.filePath(QString("design-%1.nvd").arg(c.name).replace(' ', '-'));
+        if (c.designMode) {
+            WriteBytes(design.toStdString(), "design");
+            ASSERT_EQ(chmod(QFile::encodeName(design).constData(), static_cast<mode_t>(c.designMode)), 0);
+        }
+        if (!c.tmp.isEmpty()) setenv("TMPDIR", QFile::encodeName(c.tmp).constData(), 1);
+        std::vector<std::string> folders;
+        for (const QString& f : c.folders) folders.push_back(QFile::encodeName(f).toStdString());
+        std::string written, error;
+        const bool ok = RescueDesign(QFile::encodeName(design).toStdString(), folders, written, error);
+        if (c.writtenIn.isEmpty()) {
+            EXPECT_FALSE(ok) << written;
+            for (const QString& f : c.folders) EXPECT_NE(error.find(f.toStdString()), std::string::npos) << error;
+            EXPECT_NE(error.find(c.tmp.toStdString()), std::string::npos) << error;
+            return;
+        }
+        ASSERT_TRUE(ok) << error;
+        EXPECT_EQ(QFileInfo(QString::fromStdString(written)).absolutePath(), c.writtenIn);
+        EXPECT_EQ(ModeOf(QString::fromStdString(written)), c.mode);
+        for (const QString& made : c.made) EXPECT_EQ(ModeOf(made), 0700) << made.toStdString();
+        ASSERT_EQ(DB_LoadDataBase(written.c_str()), 1) << E_LastError();
+        EXPECT_STREQ(O_GetName(DB_DataBase()), "Rescued");
+    }();
+}
+
+// The save at the close fails (the design file was replaced by a folder
+// during the session, a failure that stops root too): the session's work
+// goes to the job folder under a name no file has, else to the home
+// folder, else to the system's temporary folder; when none takes it the
+// message says the work is lost. The user's backup (Norvo32.TMP) and an
+// earlier rescue are never written over.
 class KernelSaveFailsAtClose : public HostInProcess {
 protected:
     void TearDown() override
     {
         if (homeBefore.has_value()) setenv("HOME", homeBefore->c_str(), 1);
+        if (tmpBefore.has_value()) setenv("TMPDIR", tmpBefore->c_str(), 1);
+        else unsetenv("TMPDIR");
         HostInProcess::TearDown();
     }
     std::optional<std::string> homeBefore;
+    std::optional<std::string> tmpBefore;
 };
 
 TEST_F(KernelSaveFailsAtClose, TheSessionIsWrittenWhereItCanBe)
 {
-    // 246 bytes: "<name>.bak.tmp" still fits in a name, the kernel's
-    // "<name>.tmp-XXXXXX" does not.
-    const QString name = "long" + QString(238, 'x') + ".nvd";
-    ASSERT_EQ(name.size(), 246);
+    // 236 bytes, the longest name a save can make its files beside:
+    // "<name>.tmp-XXXXXX-journal" has 255.
+    const QString name = "long" + QString(228, 'x') + ".nvd";
+    ASSERT_EQ(name.size(), 236);
     const QString longDesign = dir.filePath(name);
     ASSERT_TRUE(QFile::rename(QString::fromStdString(design), longDesign));
     design = QFile::encodeName(longDesign).toStdString();
+    const QString moved = dir.filePath("moved.nvd");
+    if (const char* t = std::getenv("TMPDIR")) tmpBefore = t;
     // The rescue's name is cut to leave room for its number, the kernel's
     // suffix and SQLite's journal.
     const QString rescueName = name.left(220);
@@ -454,22 +766,28 @@ TEST_F(KernelSaveFailsAtClose, TheSessionIsWrittenWhereItCanBe)
              setenv("HOME", QFile::encodeName(home).constData(), 1);
          },
          home + "/" + rescueName + ".unsaved.nvd"},
-        {"nowhere",
+        {"into the temporary folder when the home folder cannot be made either",
          [&] {
              WriteBytes(blocked.toStdString(), "not a folder");
              setenv("HOME", QFile::encodeName(blocked + "/home").constData(), 1);
+             setenv("TMPDIR", QFile::encodeName(dir.filePath("tmp")).constData(), 1);
          },
-         QString()},
+         dir.filePath("tmp") + "/" + rescueName + ".unsaved.nvd"},
+        {"nowhere", [&] { setenv("TMPDIR", QFile::encodeName(blocked + "/tmp").constData(), 1); }, QString()},
     };
     // Each case on its own: a failed assertion ends only its case.
     for (const auto& c : cases) [&] {
         SCOPED_TRACE(c.name);
         c.prepare();
+        QDir(longDesign).removeRecursively();
+        if (QFile::exists(moved)) ASSERT_TRUE(QFile::rename(moved, longDesign));
         const auto jobsBefore = Snapshot(jobs);
         const int status = Run([&](SCHMAIN&) {
             const int32_t page = OM_FindName(DB_PageMap(), "Blinker");
             Send("PALVANE,FS,1000,2000," + std::to_string(DB_CurHier()) + "," + std::to_string(page));
             EXPECT_TRUE(RunUntil([] { return g_CurPageName == "Blinker"; })) << g_CurPageName;
+            ASSERT_TRUE(QFile::rename(longDesign, moved));
+            ASSERT_TRUE(QDir().mkdir(longDesign));
             Send("PALVANE,EX");
         });
         EXPECT_NE(status, 0);
@@ -477,11 +795,12 @@ TEST_F(KernelSaveFailsAtClose, TheSessionIsWrittenWhereItCanBe)
         ASSERT_EQ(messages.size(), 1) << Errors();
         EXPECT_TRUE(messages[0].contains(QString::fromStdString("the design was not saved to " + design)))
             << messages[0].toStdString();
-        EXPECT_TRUE(messages[0].contains("File name too long")) << messages[0].toStdString();
-        EXPECT_EQ(ReadBytes(design), original);
+        EXPECT_TRUE(messages[0].contains("is not a regular file")) << messages[0].toStdString();
+        EXPECT_EQ(ReadBytes(QFile::encodeName(moved).toStdString()), original);
         if (c.rescue.isEmpty()) {
             EXPECT_TRUE(messages[0].endsWith("the session's work is lost")) << messages[0].toStdString();
             EXPECT_TRUE(messages[0].contains(jobs)) << messages[0].toStdString();
+            EXPECT_TRUE(messages[0].contains(blocked + "/tmp")) << messages[0].toStdString();
             EXPECT_FALSE(QFile::exists(blocked + "/home"));
             EXPECT_EQ(Snapshot(jobs), jobsBefore);
             return;

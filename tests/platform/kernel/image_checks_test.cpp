@@ -12,6 +12,7 @@
 #include <QImage>
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -555,11 +556,13 @@ TEST_F(ImageChecks, InconsistentLibraryRowsAreRefused)
 }
 
 // A design whose last save was stopped in the middle: its rollback journal
-// lies beside it. The load says so and how to go on, instead of calling the
-// file damaged, and leaves both files and the open design as they were.
-// The way it gives (a program that may write the file lets SQLite roll the
-// write back) leads to the design as it was before that write; moving the
-// journal away keeps the half write.
+// lies beside it. A load that may write the file lets SQLite roll the write
+// back and gives the design as it was before that write. One that may not
+// says so and how to go on, instead of calling the file damaged, and leaves
+// both files and the open design as they were. The way it gives (a program
+// that may write the file lets SQLite roll the write back) leads to the
+// design as it was before that write; moving the journal away keeps the
+// half write.
 TEST_F(ImageChecks, AFileLeftMidWriteIsNamedAsSuchAndLeftUntouched)
 {
     BuildDesign();
@@ -582,20 +585,24 @@ TEST_F(ImageChecks, AFileLeftMidWriteIsNamedAsSuchAndLeftUntouched)
     const std::string fileBefore = ReadBytes(left), journalBefore = ReadBytes(left + "-journal");
     ASSERT_FALSE(journalBefore.empty());
 
-    OpenMarker();
-    EXPECT_EQ(DB_LoadDataBase(left.c_str()), 0);
-    const std::string error = E_LastError();
-    EXPECT_NE(error.find("interrupted"), std::string::npos) << error;
-    EXPECT_NE(error.find("left.nvd-journal"), std::string::npos) << error;
-    EXPECT_EQ(error.find("damaged"), std::string::npos) << error;
-    EXPECT_TRUE(MarkerOpen());
-    EXPECT_EQ(ReadBytes(left), fileBefore);
-    EXPECT_EQ(ReadBytes(left + "-journal"), journalBefore);
-    // The message gives the sound way on, not the move of the journal.
-    EXPECT_NE(error.find("let SQLite roll the write back"), std::string::npos) << error;
-    EXPECT_NE(error.find("sqlite3 \"left.nvd\" \"PRAGMA quick_check\""), std::string::npos) << error;
-    EXPECT_NE(error.find("Do not move or delete the journal"), std::string::npos) << error;
-    EXPECT_EQ(error.find("move the journal away to read"), std::string::npos) << error;
+    // A reader who may not write the file (root may write any file).
+    if (geteuid() != 0) {
+        ASSERT_EQ(chmod(left.c_str(), 0444), 0);
+        OpenMarker();
+        EXPECT_EQ(DB_LoadDataBase(left.c_str()), 0);
+        const std::string error = E_LastError();
+        EXPECT_NE(error.find("interrupted"), std::string::npos) << error;
+        EXPECT_NE(error.find("left.nvd-journal"), std::string::npos) << error;
+        EXPECT_EQ(error.find("damaged"), std::string::npos) << error;
+        EXPECT_TRUE(MarkerOpen());
+        EXPECT_EQ(ReadBytes(left), fileBefore);
+        EXPECT_EQ(ReadBytes(left + "-journal"), journalBefore);
+        // The message gives the sound way on, not the move of the journal.
+        EXPECT_NE(error.find("let SQLite roll the write back"), std::string::npos) << error;
+        EXPECT_NE(error.find("sqlite3 \"left.nvd\" \"PRAGMA quick_check\""), std::string::npos) << error;
+        EXPECT_NE(error.find("Do not move or delete the journal"), std::string::npos) << error;
+        EXPECT_EQ(error.find("move the journal away to read"), std::string::npos) << error;
+    }
     // Followed on a copy of both files: opened by a program that may write
     // it, the file is rolled back and loads as the design was saved.
     const std::string advised = Path("advised.nvd");
