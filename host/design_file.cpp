@@ -91,6 +91,25 @@ void GiveBackupRights(int fd, const std::string& design, const struct stat& st)
     }
 }
 
+// Writes the bytes of the file `from` over the existing file `to`, flushed.
+// "" when done, else why not.
+std::string CopyInto(const std::string& from, const std::string& to)
+{
+    const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return "cannot read " + from + " (" + Reason(errno) + ")";
+    const int out = open(to.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (out < 0) {
+        const int e = errno;
+        close(in);
+        return "cannot write " + to + " (" + Reason(e) + ")";
+    }
+    std::string why;
+    if (!CopyBytes(in, out) || fsync(out) != 0) why = "cannot write " + to + " (" + Reason(errno) + ")";
+    close(in);
+    if (close(out) != 0 && why.empty()) why = "cannot write " + to + " (" + Reason(errno) + ")";
+    return why;
+}
+
 // Keeps a copy of the design file `path` as "<path>.bak": written to
 // "<path>.bak.tmp", given the design's rights, flushed and renamed into
 // place. "" when kept, else why not.
@@ -122,9 +141,15 @@ std::string KeepBackup(const std::string& path, const std::string& backup)
     }
     close(from);
     if (close(to) != 0 && why.empty()) why = "cannot write " + temp + " (" + Reason(errno) + ")";
-    if (why.empty() && rename(temp.c_str(), backup.c_str()) != 0)
-        why = "cannot put it in place of " + backup + " (" + Reason(errno) + ")";
-    if (!why.empty()) unlink(temp.c_str());
+    if (why.empty() && rename(temp.c_str(), backup.c_str()) != 0) {
+        const int e = errno;
+        // A sticky folder keeps a backup of another owner from being
+        // replaced; one the user may write takes the copy in its place
+        // (keeping its own rights, which that owner's save gave it).
+        if (e == EPERM || e == EACCES) why = CopyInto(temp, backup);
+        else why = "cannot put it in place of " + backup + " (" + Reason(e) + ")";
+    }
+    unlink(temp.c_str());
     return why;
 }
 

@@ -34,7 +34,8 @@ bool CheckWritable(const std::string& path, std::string& error);
 // link stays): an existing file is first kept as "<path>.bak" (a complete
 // copy with the design's owner, group, mode and ACL where the user may give
 // them, else with no rights for group or others the design does not give
-// them, put in place by rename), then the design is written with the
+// them, put in place by rename; a backup of another owner in a sticky
+// folder is written over instead), then the design is written with the
 // kernel's atomic DB_SaveDataBase, which keeps the file's owner, group,
 // mode, ACL and hard links, so `path` is always either the previous file
 // or the complete new one. False with `error` set (with the system's

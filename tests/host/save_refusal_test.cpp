@@ -548,6 +548,18 @@ TEST_F(HostAsUser, ASaveKeepsTheFileAsItWas)
              Own(file, 1001, 1001, 0666);
          },
          User{65534, 65534, ""}, nullptr},
+        {"another user's design and backup in a sticky folder",
+         [&] {
+             Own(folder, 0, 0, 01777);
+             Own(file, 1001, 1001, 0666);
+             WriteBytes((file + ".bak").toStdString(), "an older design");
+             Own(file + ".bak", 1001, 1001, 0606);
+         },
+         User{65534, 65534, ""},
+         [&] {
+             EXPECT_EQ(ReadBytes(QFile::encodeName(file + ".bak").toStdString()),
+                       ReadBytes(COMPILED_DATA_DIR "/demo/demo.nvd"));
+         }},
     };
     // Each case on its own: a failed assertion ends only its case.
     for (const auto& c : cases) [&] {
