@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <QtGui/qguiapplication_platform.h>
 
 #include <cctype>
 #include <csignal>
@@ -17,6 +18,8 @@
 #include <memory>
 #include <string>
 
+#include <dlfcn.h>
+#include <pthread.h>
 #include <pwd.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -209,6 +212,141 @@ void SaveElsewhere(const std::string& designFile, const std::string& why, const 
                      designFile.c_str(), why.c_str(), error.c_str());
 }
 
+// The end of the display. When the connection to the X server breaks (the
+// server ends, the user logs out, Ctrl-C reaches the server and the editor
+// together), the window system prints "The X11 connection broke" and ends
+// the process with exit(1) from inside its next turn of the event loop:
+// nothing returns to RunHost, so the design would not be written. For the
+// length of the session the host therefore hears the window system's
+// messages; the first one it hears on the main thread once the connection
+// has broken (that very message, printed first) ends the session without
+// the display: the editor brings the design to what its close leaves
+// (Palvane_CloseWithoutDisplay), the host writes it back or rescues it as
+// after an end signal, says so on standard error and ends the process with
+// _exit, so that nothing touches the display again and exit() is not called
+// a second time. A handler run at exit catches an end that came without a
+// message (messages turned off by the logging rules, another window system
+// that ends the process so, a close that reached the event loop: the
+// messages the handler's own work causes are not passed to it again); it
+// runs none of the editor's procedures, since the static objects made after
+// it was installed are gone by then.
+struct DisplayWatch {
+    // From the editor's creation until the design is written at the end.
+    bool active = false;
+    PalvaneInstance* editor = nullptr;
+    std::string designFile;
+    pthread_t mainThread{};
+    // The X connection and the X library's test of it; null on the other
+    // window systems.
+    xcb_connection_t* connection = nullptr;
+    int (*connectionError)(xcb_connection_t*) = nullptr;
+    QtMessageHandler previous = nullptr;
+    // Where the design goes should its file not take it, as the editor's
+    // settings had it when last asked.
+    std::string jobFolder;
+};
+DisplayWatch g_watch;
+
+bool OnMainThread()
+{
+    return pthread_equal(pthread_self(), g_watch.mainThread) != 0;
+}
+
+bool DisplayBroken()
+{
+    return g_watch.connection && g_watch.connectionError && g_watch.connectionError(g_watch.connection) != 0;
+}
+
+// Writes the session as it stands once the display is gone and ends the
+// process: status 0 when the design went back to its file, else 1.
+[[noreturn]] void EndWithoutDisplay(bool atExit)
+{
+    // A second end arrives when the first one's work reached the event loop
+    // after all (the window system then calls exit from inside it).
+    static bool ending = false;
+    const bool again = ending;
+    ending = true;
+    // Standard output keeps what the editor sent; _exit flushes nothing.
+    std::fflush(stdout);
+    const std::string cause =
+        DisplayBroken() ? "the connection to the display broke" : "the window system ended the program";
+    const std::string& designFile = g_watch.designFile;
+    if (designFile.empty()) {
+        std::fprintf(stderr, "norvo32: %s; the editor ended (its new design is not written anywhere)\n",
+                     cause.c_str());
+        _exit(0);
+    }
+    if (!atExit && !again) {
+        const std::string jobFolder = JobFolder(g_watch.editor);
+        if (!jobFolder.empty()) g_watch.jobFolder = jobFolder;
+        if (Palvane_CloseWithoutDisplay(g_watch.editor, PALVANE_CLOSE_END_COMMAND) == 1) {
+            std::string error;
+            if (CheckWritable(designFile, error) && SaveDesignFile(designFile, error)) {
+                std::fprintf(stderr, "norvo32: %s; the editor closed and the design was written back to %s\n",
+                             cause.c_str(), designFile.c_str());
+                _exit(0);
+            }
+            SaveElsewhere(designFile, cause + ", and " + error, g_watch.jobFolder);
+        } else {
+            SaveElsewhere(designFile,
+                          cause + " while an edit or a command of the editor was unfinished (the edit going was "
+                                  "put back)",
+                          g_watch.jobFolder);
+        }
+        _exit(1);
+    }
+    // At exit the static objects made after the handler was installed are
+    // gone, the editor's among them: only the kernel is asked. The edits
+    // going are put back whole, and the design, which no close has brought
+    // to rest, is written elsewhere.
+    while (DB_ChangeDepth() > 0)
+        if (DB_EndChange(0) == 0) break;
+    SaveElsewhere(designFile, cause + " before the editor could close", g_watch.jobFolder);
+    _exit(1);
+}
+
+void OnQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (g_watch.previous) g_watch.previous(type, context, text);
+    if (g_watch.active && OnMainThread() && DisplayBroken()) EndWithoutDisplay(false);
+}
+
+void OnExit()
+{
+    if (g_watch.active && OnMainThread()) EndWithoutDisplay(true);
+}
+
+// Watches the display from now until StopDisplayWatch.
+void StartDisplayWatch(PalvaneInstance* editor, const std::string& designFile)
+{
+    static const bool registered = std::atexit(&OnExit) == 0;
+    (void)registered;
+    g_watch.editor = editor;
+    g_watch.designFile = designFile;
+    g_watch.mainThread = pthread_self();
+    g_watch.connection = nullptr;
+    g_watch.connectionError = nullptr;
+    if (auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr) {
+        // The X library is the one the window system loaded: asked for by
+        // name, never loaded anew.
+        if (void* xcb = dlopen("libxcb.so.1", RTLD_LAZY | RTLD_NOLOAD)) {
+            g_watch.connectionError =
+                reinterpret_cast<int (*)(xcb_connection_t*)>(dlsym(xcb, "xcb_connection_has_error"));
+            g_watch.connection = x11->connection();
+        }
+    }
+    g_watch.previous = qInstallMessageHandler(&OnQtMessage);
+    g_watch.active = true;
+}
+
+void StopDisplayWatch()
+{
+    if (!g_watch.active) return;
+    g_watch.active = false;
+    qInstallMessageHandler(g_watch.previous);
+    g_watch = DisplayWatch{};
+}
+
 }  // namespace
 
 void CatchEndSignals()
@@ -249,6 +387,8 @@ int RunHost(const HostOptions& options)
         return 1;
     }
     Palvane_SetNotifyServer(state.editor, &OnNotifyServer, &state);
+    // From here on a display that goes does not lose the session.
+    StartDisplayWatch(state.editor, designFile);
     Palvane_SetSeverPath(state.editor, options.dataFolder.toLocal8Bit().constData());
 
     // An end signal closes the editor as the host's "EX" does, also while
@@ -331,6 +471,7 @@ int RunHost(const HostOptions& options)
         reader.Stop();
         endSignals.reset();
         Palvane_Release(state.editor);
+        StopDisplayWatch();
         // What still waits for the event loop finds no editor.
         state.editor = nullptr;
         state.shutdown = true;
@@ -338,6 +479,9 @@ int RunHost(const HostOptions& options)
         return 1;
     }
 
+    // The job folder as the settings loaded give it, for an end at exit,
+    // when the editor is not asked any more.
+    g_watch.jobFolder = JobFolder(state.editor);
     if (options.started) options.started(state.editor);
     if (!state.shutdown) QApplication::exec();
     reader.Stop();
@@ -345,7 +489,10 @@ int RunHost(const HostOptions& options)
     // Where the design goes should its own file not take it: the job
     // folder as the editor's settings have it at the close.
     const std::string jobFolder = JobFolder(state.editor);
+    // Releasing the editor may still run the event loop (a window that
+    // closes only now): the watch lasts until it has gone.
     Palvane_Release(state.editor);
+    StopDisplayWatch();
     state.editor = nullptr;
     state.shutdown = true;
     int status = 0;

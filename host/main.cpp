@@ -21,7 +21,9 @@
 // close fail anyway, the design is written to a new file in the job folder
 // (else the home folder), standard error names it and the status is 1.
 // SIGTERM, SIGINT and SIGHUP close the editor the normal way, so the design
-// is written back then too.
+// is written back then too. When the connection to the display breaks, the
+// design is written back (status 0) or, with an edit unfinished, rescued as
+// above (status 1), and standard error says which.
 #include "host/command_reader.h"
 #include "host/host_run.h"
 #include "platform/kernel/nvokernel32.h"

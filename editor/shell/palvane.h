@@ -50,3 +50,21 @@ PALVANE_API int16_t Palvane_Load(PalvaneInstance* instance, int16_t iMode);
  * errorText when given. */
 PALVANE_API int32_t Palvane_NotifyMe(PalvaneInstance* instance, const char* aname, const char* command,
                                      char* errorText, int32_t errorSize);
+
+/* Flags of Palvane_CloseWithoutDisplay. */
+#define PALVANE_CLOSE_END_COMMAND 1 /* end the command in progress */
+
+/* For a host whose connection to the display has broken: the window system
+ * can show nothing more and ends the process at its next turn of the event
+ * loop, so the editor cannot close the usual way. Brings the design to what
+ * a close leaves without drawing, showing or running the event loop: an
+ * edit still going (an action waiting in a dialog, a change group open) is
+ * put back whole; at the editor's own level the command in progress ends as
+ * the close ends it (its cancel, as Escape's) with PALVANE_CLOSE_END_COMMAND;
+ * the marks are cleared. Returns 1 when the design is as a close leaves it (to be written
+ * back), 0 when it holds the session's work without having been closed (an
+ * action was put back, or a command in progress was not ended: to be
+ * written elsewhere). A call made while one runs (the command's cancel
+ * reached the event loop) puts back what that one had begun and answers 0.
+ * The instance may be in its release. */
+PALVANE_API int32_t Palvane_CloseWithoutDisplay(PalvaneInstance* instance, int32_t flags);
