@@ -32,6 +32,9 @@ namespace {
 
 using palvane_test::CompareImages;
 
+// The 0.1 inch grid of the designs, in database units.
+constexpr int32_t kTenth = 254000;
+
 // What happens to the view in the middle of the command.
 enum class MidPaint { None, ZoomIn, ZoomOut, ZoomInAndScroll, Redraw };
 
@@ -72,12 +75,14 @@ protected:
         Main().LoadSettings();
         Settle();
     }
-    // The whole page frame in view.
-    void FitFrame()
+    // The middle of the board in view, 0.1 inch to five pixels.
+    void BoardView()
     {
-        Main().m_ZoomMode = 2;
-        Main().RedrawBtn_Click();
-        Main().m_ZoomMode = 0;
+        SCHMAIN& m = Main();
+        m.m_ViewSize = kTenth / 5;
+        m.m_ViewOrgX = 0;
+        m.m_ViewOrgY = 0;
+        m.ShowZoomValue();
         Settle();
     }
 
@@ -169,8 +174,8 @@ protected:
     QPoint ItemPixelNear(int32_t x, int32_t y)
     {
         const QPoint base = PixelOf(x, y);
-        for (int dy = -8; dy <= 8; ++dy)
-            for (int dx = 0; dx <= 20; ++dx) {
+        for (int dy = -30; dy <= 30; ++dy)
+            for (int dx = -10; dx <= 60; ++dx) {
                 Main().OpenCanvasDC();
                 int32_t p[2] = {base.x() + dx, base.y() + dy};
                 G_DPtoLP(p);
@@ -272,7 +277,7 @@ TEST_F(PaintInCommand, CarriedNotesItem)
         ASSERT_NO_FATAL_FAILURE(PickMode(MODE_PAGE_NOTES, 3));
         // The heading text of the amplifier page, at (-22, 15) on the 0.1 inch
         // grid: picked at the first pixel beside its start that the pick finds.
-        const QPoint at = ItemPixelNear(-22 * 25400, 15 * 25400);
+        const QPoint at = ItemPixelNear(-22 * kTenth, 15 * kTenth);
         ASSERT_NE(at, QPoint(-1, -1));
         Click(at);
         ASSERT_EQ(g_CurCommand, 65);
@@ -315,22 +320,22 @@ TEST_F(PaintInCommand, WiredBoardMoveRounds)
     ASSERT_TRUE(palvane_test::BuildDesign(WiredBoard()));
     Main().LoadSettings();
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
-    FitFrame();
+    BoardView();
     ASSERT_NO_FATAL_FAILURE(PickMode(MODE_COMPONENTS, 4));
     struct Round {
         const char* part;
         MidPaint paint;
     };
-    const Round rounds[] = {{"R200", MidPaint::None},   {"R200", MidPaint::None}, {"R200", MidPaint::None},
-                            {"R223", MidPaint::ZoomIn}, {"R101", MidPaint::None}, {"R101", MidPaint::Redraw}};
+    const Round rounds[] = {{"R231", MidPaint::None},   {"R231", MidPaint::None}, {"R231", MidPaint::None},
+                            {"R232", MidPaint::ZoomIn}, {"R209", MidPaint::None}, {"R209", MidPaint::Redraw}};
     for (const Round& round : rounds) {
         SCOPED_TRACE(std::string(round.part) + ", " + Name(round.paint));
-        // Picked on its body, half-way between its pins.
+        // Picked on the lead of pin 1, clear of its texts.
         const int32_t id = OM_FindName(DB_SchCompMap(), (std::string(round.part) + "/1").c_str());
         EntryRec a{}, b{};
         ASSERT_NE(C_ReadEntry(id, 1, &a), 0);
         ASSERT_NE(C_ReadEntry(id, 2, &b), 0);
-        const QPoint at = PixelOf((a.X + b.X) / 2, (a.Y + b.Y) / 2);
+        const QPoint at = PixelOf((11 * a.X + b.X) / 12, (11 * a.Y + b.Y) / 12);
         Click(at);
         ASSERT_EQ(g_CurCommand, 1);
         Move(at + QPoint(7, 5));
@@ -341,7 +346,7 @@ TEST_F(PaintInCommand, WiredBoardMoveRounds)
         ASSERT_EQ(g_CurCommand, 0);
         DifferFromRedraw(std::string(round.part) + ", " + Name(round.paint));
         // The view back to the whole frame for the next round.
-        if (round.paint != MidPaint::None) FitFrame();
+        if (round.paint != MidPaint::None) BoardView();
     }
 }
 
