@@ -21,6 +21,7 @@
 #include "editor/shell/ribbon.h"
 #include "editor/shell/schmain.h"
 #include "editor/objects/view_values.h"
+#include "editor/view/view_state.h"
 #include "editor/shell/curpos.h"
 
 #include <algorithm>
@@ -342,4 +343,13 @@ void SCHMAIN::EndCommand(int32_t entry)
     EnableIdleControls();
     SetFormCursorIdle();
     m_PreviewPending = 0;
+    // A paint while the command ran drew the page as the command held it
+    // then; what the command drew afterwards and took off at its end was
+    // reckoned against the picture before that paint. The page is painted
+    // again, so that the canvas is the page's and nothing of the command
+    // stays behind.
+    if (g_PaintedInCommand) {
+        g_PaintedInCommand = false;
+        RefreshCanvas();
+    }
 }

@@ -91,6 +91,10 @@ void SCHMAIN::ViewPicture_Paint()
     if (!ViewPicture->PaintingArea()) m_PutBackRepaint = 0;
     // The canvas keeps its image: the page is drawn on a cleared one.
     ClearPictureBox(*ViewPicture);
+    // What the command drew so far is gone with the cleared image, and the
+    // page drawn now holds its carried objects where they are: its end
+    // paints the page again.
+    if (g_CurCommand != 0) g_PaintedInCommand = true;
     // The cleared image no longer shows the overlay: it is forgotten (taken
     // off the viewport), so that neither a blink drawn again below nor the
     // next erase XORs a stale copy onto the new page.

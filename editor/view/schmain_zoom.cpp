@@ -132,6 +132,9 @@ void SCHMAIN::RedrawBtn_Click()
     if (m_ViewPortOn) g_CurCommand = 0;
     RefreshCanvas();
     g_CurCommand = command;
+    // The paint ran without the command (no blink in the viewport's
+    // copy), but it did run in the middle of it.
+    if (command != 0) g_PaintedInCommand = true;
     if (!m_ZoomStepPaint) {
         EraseViewCross();
         if (m_ViewPortOn) F_PICView->Refresh();

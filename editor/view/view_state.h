@@ -23,5 +23,13 @@ extern int32_t g_LineWidth;       // line width of new graphic items, database u
 // underlay of a wire adds 2.
 extern int32_t g_DrawMode;
 
+// Set by a paint of the canvas while a command runs. The page drawn then
+// shows the design as the command holds it at that moment (a carried
+// component's wires stretched to its pins, a carried notes item at the
+// pointer), which the command's own drawing - its XOR preview and what its
+// end draws back - does not take into account; so the command's end paints
+// the page again (SCHMAIN::EndCommand), whatever the command.
+extern bool g_PaintedInCommand;
+
 // Clamps a value into -kCoordLimit .. kCoordLimit.
 int32_t ClampCoord(double value);
