@@ -17,6 +17,7 @@
 #include "editor/shell/settings.h"
 #include "editor/shell/textnum.h"
 #include "editor/view/nvoshort.h"
+#include "editor/view/view_state.h"
 
 #include <cstdio>
 
@@ -37,6 +38,9 @@ void SCHMAIN::SaveRoutedWires()
         g_CurCommand = 0;
         m_StepRequest = 0;
         m_PreviewPending = 0;
+        // As any command's end: a paint while it waited drew the page as
+        // the command held it then.
+        if (TakePaintedInCommand()) RefreshCanvas();
     }
     g_RouteImageActive = 0;
     // Routing mode stays, with its image, unless the end below is reached.

@@ -11,6 +11,7 @@
 #include "editor/objects/net_groups.h"
 #include "editor/objects/net_lookups.h"
 #include "editor/objects/net_split.h"
+#include "editor/view/view_state.h"
 #include "editor/objects/net_text.h"
 #include "editor/objects/pin_nodes.h"
 #include "editor/objects/wire_state.h"
@@ -99,6 +100,9 @@ void SCHMAIN::NetPickStep(int32_t X, int32_t Y)
     for (MenuItem* menu : {M_Edit, M_File, M_Auto})
         if (menu) menu->SetEnabled(true);
     if (F_Pages) F_Pages->setEnabled(true);
+    // As any command's end: a paint during the merge drew the page as the
+    // merge held it then.
+    if (TakePaintedInCommand()) RefreshCanvas();
 }
 
 // Asks before `sourceNet` goes into `targetNet`. Bus members and

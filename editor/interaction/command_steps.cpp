@@ -348,8 +348,5 @@ void SCHMAIN::EndCommand(int32_t entry)
     // reckoned against the picture before that paint. The page is painted
     // again, so that the canvas is the page's and nothing of the command
     // stays behind.
-    if (g_PaintedInCommand) {
-        g_PaintedInCommand = false;
-        RefreshCanvas();
-    }
+    if (TakePaintedInCommand()) RefreshCanvas();
 }

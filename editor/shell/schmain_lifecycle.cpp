@@ -25,6 +25,7 @@
 #include "editor/shell/tooltable.h"
 #include "editor/shell/user_action.h"
 #include "editor/view/canvas.h"
+#include "editor/view/view_state.h"
 #include "platform/winsys/nested_runs.h"
 #include "platform/winsys/printer.h"
 
@@ -218,6 +219,9 @@ void EndCommandForClose(SCHMAIN& main)
         main.m_JunctionRequest = 0;
         main.m_PreviewPending = 0;
     }
+    // The window unloads: a paint the dropped command saw is no reason to
+    // paint it again when it is loaded anew.
+    TakePaintedInCommand();
     g_CmdRunning = 0;
 }
 

@@ -3,6 +3,7 @@
 #include "editor/shell/textnum.h"
 
 #include <algorithm>
+#include <utility>
 
 int32_t g_GridOn = 0;
 int32_t g_PrintModeBits = 0;
@@ -11,6 +12,11 @@ int32_t g_ItemPicked = 0;
 int32_t g_LineWidth = 0;
 int32_t g_DrawMode = 0;
 bool g_PaintedInCommand = false;
+
+bool TakePaintedInCommand()
+{
+    return std::exchange(g_PaintedInCommand, false);
+}
 
 int32_t ClampCoord(double value)
 {

@@ -28,8 +28,12 @@ extern int32_t g_DrawMode;
 // component's wires stretched to its pins, a carried notes item at the
 // pointer), which the command's own drawing - its XOR preview and what its
 // end draws back - does not take into account; so the command's end paints
-// the page again (SCHMAIN::EndCommand), whatever the command.
+// the page again (SCHMAIN::EndCommand and every other end of a command),
+// whatever the command.
 extern bool g_PaintedInCommand;
+
+// Whether a paint ran while the command now ending ran; clears the flag.
+bool TakePaintedInCommand();
 
 // Clamps a value into -kCoordLimit .. kCoordLimit.
 int32_t ClampCoord(double value);
