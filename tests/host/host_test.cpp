@@ -65,9 +65,21 @@ QStringList HostMessages(const QString& err)
     return lines;
 }
 
-QProcessEnvironment Offscreen()
+// The test process's environment for a host it starts, without the test
+// process's own instance lock (test_main.cpp): an editor loaded in this
+// process by an earlier test holds that lock until the process ends, and a
+// host given it would see a previous instance. RunHost gives each host a
+// lock of its own unless the test sets one.
+QProcessEnvironment ChildEnvironment()
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("PALVANE_INSTANCE_LOCK");
+    return env;
+}
+
+QProcessEnvironment Offscreen()
+{
+    QProcessEnvironment env = ChildEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
     return env;
 }
@@ -249,7 +261,7 @@ TEST(Host, EndOfInputKeepsTheEditorRunning)
 
 TEST(Host, NoDisplaySaysHowToRunIt)
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment env = ChildEnvironment();
     env.remove("QT_QPA_PLATFORM");
     env.remove("DISPLAY");
     env.remove("WAYLAND_DISPLAY");

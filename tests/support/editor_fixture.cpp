@@ -5,8 +5,14 @@
 #include "editor/shell/paths.h"
 #include "editor/shell/schmain.h"
 #include "editor/shell/tooltable.h"
+#include "editor/shell/pagedraw.h"
+#include "editor/shell/settings.h"
+#include "editor/shell/systables.h"
 #include "editor/interaction/commands.h"
 #include "editor/interaction/input_state.h"
+#include "editor/objects/wire_state.h"
+#include "editor/view/marks.h"
+#include "editor/view/view_state.h"
 #include "platform/winsys/nested_runs.h"
 
 namespace palvane_test {
@@ -42,6 +48,31 @@ void ResetLoadState()
     SetDataDir("");
 }
 
+// What the page paint draws besides the design, as a new process has it:
+// the grid and the display switches, the point markers, the highlighted
+// net and its masked wires, the snap step. A test that switched the grid
+// on, or set a marker, would otherwise have it drawn over the next test's
+// page (the grid's points over its wires).
+void ResetViewState()
+{
+    g_GridOn = 0;
+    g_SnapStep = 0;
+    g_ShowPageOutline = false;
+    g_ShowPageNotes = true;
+    g_ShowDesNotes = true;
+    g_ShowNodes = false;
+    g_ShowRatsnest = 0;
+    g_ShowBitmaps = 0;
+    g_ItemPicked = 0;
+    g_RouteImageActive = 0;
+    g_NoPaint = false;
+    g_Markers = {};
+    g_MeasureOrigin = 0;
+    g_CompList = {};
+    g_CurNet = 0;
+    g_MaskedBranchIds = CheckedArray<int32_t>(0, 0);
+}
+
 }  // namespace
 
 void EditorLinkTest::SetUp()
@@ -49,6 +80,7 @@ void EditorLinkTest::SetUp()
     KernelTest::SetUp();
     ResetCommandState();
     ResetLoadState();
+    ResetViewState();
     link = std::make_unique<clsPalvane>();
     link->NotifyServer.Connect([this](std::string& a, std::string& c) { sent.emplace_back(a, c); });
 }
@@ -58,6 +90,7 @@ void EditorLinkTest::TearDown()
     ResetCommandState();
     link.reset();
     ResetLoadState();
+    ResetViewState();
     KernelTest::TearDown();
 }
 

@@ -1,7 +1,11 @@
 // The editor for a test: a fresh kernel database, the scripted stand-in, and
 // clsPalvane created as the host does it, the commands the editor sends
 // collected in `sent`. EditorLinkTest leaves loading to the test;
-// EditorTest loads the editor.
+// EditorTest loads the editor. Before and after each test the editor's
+// process-wide state that tests change (the running command, the tool
+// table and folders, what the page paint draws besides the design) is put
+// back as a new process has it, so that a whole test binary runs as one
+// process as each test runs alone.
 //
 // A test puts its design into the kernel with palvane_test::BuildDesign
 // (design_builder.h), from the readable form the demo design is written in.
