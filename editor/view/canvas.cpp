@@ -45,6 +45,11 @@ Canvas::Canvas(QWidget* parent) : QFrame(parent)
     device.onDrawn = [this](int x, int y, int w, int h) { OnContextsClosed(x, y, w, h); };
     device_ = winsys::RegisterDevice(device);
 
+    // The timers are the canvas' children, so that a window that unloads
+    // (the forms runtime blocks the signals of all it holds before it
+    // goes) runs no paint queued for controls already forgotten.
+    paintTimer_.setParent(this);
+    replaceTimer_.setParent(this);
     paintTimer_.setSingleShot(true);
     paintTimer_.setInterval(0);
     connect(&paintTimer_, &QTimer::timeout, this, [this] { RunPendingPaint(); });

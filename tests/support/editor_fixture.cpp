@@ -89,6 +89,16 @@ void EditorLinkTest::TearDown()
 {
     ResetCommandState();
     link.reset();
+    // A window a test showed and left open (a dialog shown without the
+    // main window) is unloaded, so that the next test loads it anew.
+    const std::vector<Form*> open = Forms();
+    for (auto it = open.rbegin(); it != open.rend(); ++it) {
+        try {
+            (*it)->Unload(unloadmode::Code);
+        } catch (const std::exception&) {
+            // Gone either way.
+        }
+    }
     ResetLoadState();
     ResetViewState();
     KernelTest::TearDown();
