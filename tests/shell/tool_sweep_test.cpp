@@ -143,14 +143,28 @@ std::vector<WalkCase> WalkCases()
     return cases;
 }
 
+// A case's value names it: CTest's name of a case is its test's name and
+// this value ("Walk/ToolGestures.NothingGoesBackUnlessRefused/Demo_Wires").
 void PrintTo(const WalkCase& c, std::ostream* os)
 {
-    *os << DesignName(c.design) << ", mode " << c.mode << " (" << ModeName(c.mode) << ")";
+    *os << DesignName(c.design) << "_" << ModeName(c.mode);
 }
 
-std::string WalkCaseName(const ::testing::TestParamInfo<WalkCase>& info)
+// A mode on its own, for the cases of one mode on the demo.
+struct ModeCase {
+    int mode;
+};
+
+void PrintTo(const ModeCase& c, std::ostream* os)
 {
-    return std::string(DesignName(info.param.design)) + "_" + ModeName(info.param.mode);
+    *os << ModeName(c.mode);
+}
+
+std::vector<ModeCase> ModeCases()
+{
+    std::vector<ModeCase> cases;
+    for (int mode : kWalkedModes) cases.push_back({mode});
+    return cases;
 }
 
 // How a command begun by a click is ended in the zoom and scroll walk.
@@ -767,29 +781,28 @@ TEST_P(ToolGestures, ZoomAndScrollInsideACommandLeaveThePaint)
                                 << FaultList(faults);
 }
 
-INSTANTIATE_TEST_SUITE_P(Walk, ToolGestures, ::testing::ValuesIn(WalkCases()), WalkCaseName);
+INSTANTIATE_TEST_SUITE_P(Walk, ToolGestures, ::testing::ValuesIn(WalkCases()));
 
 // The refusals, one case per mode on the demo.
-class ToolGesturesRefused : public ToolWalk, public ::testing::WithParamInterface<int> {};
+class ToolGesturesRefused : public ToolWalk, public ::testing::WithParamInterface<ModeCase> {};
 
 TEST_P(ToolGesturesRefused, RefusedStepsGoBackAndSaySo)
 {
     std::vector<std::string> faults;
-    const int editing = SweepRefused(GetParam(), faults);
+    const int editing = SweepRefused(GetParam().mode, faults);
     ASSERT_FALSE(HasFatalFailure());
     // The walk meets edits to refuse: a click or a drag edits the demo with
     // some tool of every mode but block edit (whose operations act on a
     // block chosen first), pictures and keep-off zones.
     const std::set<int> clickOrDragEdits = {MODE_COMPONENTS, MODE_WIRES,      MODE_DESIGN_NOTES,      MODE_NETS,
                                             MODE_PAGE_FORMAT, MODE_PAGE_NOTES, MODE_PLACEMENT_PATTERNS};
-    if (clickOrDragEdits.count(GetParam()) != 0) {
+    if (clickOrDragEdits.count(GetParam().mode) != 0) {
         EXPECT_GT(editing, 0);
     }
     EXPECT_TRUE(faults.empty()) << FaultList(faults);
 }
 
-INSTANTIATE_TEST_SUITE_P(Walk, ToolGesturesRefused, ::testing::ValuesIn(kWalkedModes),
-                         [](const ::testing::TestParamInfo<int>& info) { return std::string(ModeName(info.param)); });
+INSTANTIATE_TEST_SUITE_P(Walk, ToolGesturesRefused, ::testing::ValuesIn(ModeCases()));
 
 // The move-and-Escape class on a board of 400 wired parts: a component
 // move, a new wire and a carried page note, each begun by a click, moved
@@ -809,7 +822,7 @@ const BoardGesture kBoardGestures[] = {
 
 void PrintTo(const BoardGesture& g, std::ostream* os)
 {
-    *os << g.name << " (" << g.tool.Name() << ")";
+    *os << g.name;
 }
 
 class ToolGesturesOnABoard : public ToolWalk, public ::testing::WithParamInterface<BoardGesture> {};
@@ -834,10 +847,7 @@ TEST_P(ToolGesturesOnABoard, MoveAndEscapeLeaveThePaint)
     EXPECT_TRUE(faults.empty()) << FaultList(faults);
 }
 
-INSTANTIATE_TEST_SUITE_P(Walk, ToolGesturesOnABoard, ::testing::ValuesIn(kBoardGestures),
-                         [](const ::testing::TestParamInfo<BoardGesture>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Walk, ToolGesturesOnABoard, ::testing::ValuesIn(kBoardGestures));
 
 // The cases cover the class: every mode in which the menu offers a tool has
 // its cases, and every case's mode offers tools.
