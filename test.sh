@@ -27,7 +27,7 @@ for arg in "$@"; do
       CMAKE_ARGS=(-DSANITIZE=ON -DPALVANE_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1")
       BUILD_TARGETS=(host_tests shell_walk_tests editing_sweep_tests documents_sweep_tests norvo32
                      Corvex NVOSPLC32 NVOLOCAL32 shipped_data shipped_libraries demo_design)
-      CTEST_ARGS=(-R "CloseWithWindowOpen|^Hub[.]|^Menu(Accept)?Walk[.]|^AllOrNothing[.]|Sweep[.]") ;;
+      CTEST_ARGS=(-R "CloseWithWindowOpen|^Hub[.]|^Menu(Accept)?Walk[.]|ToolGestures|^AllOrNothing[.]|Sweep[.]") ;;
     *) echo "usage: ./test.sh [--sanitize | --sanitize-seams]" >&2; exit 2 ;;
   esac
 done

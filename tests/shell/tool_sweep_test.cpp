@@ -1,17 +1,29 @@
-// A sweep over every tool of every edit mode (each function, with each of
+// A walk over every tool of every edit mode (each function, with each of
 // its options and none) through real events: a click on the empty page and
 // on each kind of object (component, pin, wire, junction, bus, page text,
 // net name text, design note, picture, page frame), each followed by
-// Escape, and drags, on the demo design and on a new empty design. Asking
-// the kernel for something that is not there (no current item, an empty
-// set to mark, what is gone already) is an answer, not a refusal: no action
-// may go back and the message line may never say that the kernel refused a
-// step. With the kernel's refusal hook armed the same gestures go back and
-// say so, so the sweep does see a refusal where there is one.
+// Escape, and drags, on the demo design, on an empty framed design and on a
+// new one. Asking the kernel for something that is not there (no current
+// item, an empty set to mark, what is gone already) is an answer, not a
+// refusal: no action may go back and the message line may never say that
+// the kernel refused a step. With the kernel's refusal hook armed the same
+// gestures go back and say so, so the walk does see a refusal where there
+// is one.
 //
 // After each Escape the canvas shows what Redraw draws for the design as
 // it stands: whatever a command drew in the XOR pen (blinks, highlights,
-// rubber bands, markers) is gone with it.
+// rubber bands, markers) is gone with it. So it does after a command that
+// was begun by a click, zoomed in about the pointer (Shift+U) and scrolled
+// (a click on the scroll bar) while it ran, and then ended by Escape, by
+// its own completion or by another tool and Escape; and on a board of four
+// hundred wired parts after a component move, a new wire and a carried
+// notes item ended by Escape.
+//
+// The walk is one check of every tool, run as cases CTest spreads over the
+// cores: one per design and mode (ToolGestures), one per mode for the
+// refusals (ToolGesturesRefused), one per gesture on the board
+// (ToolGesturesOnABoard). ToolGesturesCases.EveryModeWithToolsHasItsCases
+// keeps the cases covering every mode the menu offers.
 #include "tests/shell/menu_walk.h"
 
 #include "editor/editing/bitmaps.h"
@@ -22,13 +34,19 @@
 #include "editor/shell/tooltable.h"
 #include "platform/kernel/records.h"
 #include "platform/kernel/testing.h"
+#include "tests/support/design_builder.h"
 #include "tests/support/raster.h"
 #include "tests/support/stored_marks.h"
 
 #include <QTest>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <optional>
+#include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -79,7 +97,88 @@ std::string ScreenDifference(const QImage& shown, const QImage& redrawn, const s
            std::to_string(box.y()) + ")";
 }
 
-class ToolGestures : public menu_walk::MenuWalkFixture<menu_walk::WalkInteraction> {
+// The designs the walk runs on.
+enum class Design { Demo, EmptyDesign, NewDesign };
+
+const char* DesignName(Design design)
+{
+    switch (design) {
+    case Design::Demo: return "Demo";
+    case Design::EmptyDesign: return "EmptyDesign";
+    case Design::NewDesign: return "NewDesign";
+    }
+    return "";
+}
+
+// The edit modes by the names of their menu entries.
+const char* ModeName(int mode)
+{
+    static const char* const names[kModeCount] = {"None",     "Components",        "Wires",        "DesignNotes",
+                                                  "Nets",     "BlockEdit",         "PageFormat",   "PageNotes",
+                                                  "Pictures", "PlacementPatterns", "KeepOffZones", "Routing"};
+    return mode >= 0 && mode < kModeCount ? names[mode] : "Unknown";
+}
+
+// The modes the menu offers tools in (checked against the editor by
+// ToolGesturesCases.EveryModeWithToolsHasItsCases).
+const std::vector<int> kWalkedModes = {MODE_COMPONENTS, MODE_WIRES,      MODE_DESIGN_NOTES,
+                                       MODE_NETS,       MODE_BLOCK_EDIT, MODE_PAGE_FORMAT,
+                                       MODE_PAGE_NOTES, MODE_BITMAPS,    MODE_PLACEMENT_PATTERNS,
+                                       MODE_KEEP_OFF_ZONE};
+
+// One case of the walk: the tools of one mode on one design.
+struct WalkCase {
+    Design design;
+    int mode;
+};
+
+// Every mode on the demo and on the empty framed design; a new design has
+// no frame, so page format is its only mode.
+std::vector<WalkCase> WalkCases()
+{
+    std::vector<WalkCase> cases;
+    for (Design design : {Design::Demo, Design::EmptyDesign})
+        for (int mode : kWalkedModes) cases.push_back({design, mode});
+    cases.push_back({Design::NewDesign, MODE_PAGE_FORMAT});
+    return cases;
+}
+
+// A case's value names it: CTest's name of a case is its test's name and
+// this value ("Walk/ToolGestures.NothingGoesBackUnlessRefused/Demo_Wires").
+void PrintTo(const WalkCase& c, std::ostream* os)
+{
+    *os << DesignName(c.design) << "_" << ModeName(c.mode);
+}
+
+// A mode on its own, for the cases of one mode on the demo.
+struct ModeCase {
+    int mode;
+};
+
+void PrintTo(const ModeCase& c, std::ostream* os)
+{
+    *os << ModeName(c.mode);
+}
+
+std::vector<ModeCase> ModeCases()
+{
+    std::vector<ModeCase> cases;
+    for (int mode : kWalkedModes) cases.push_back({mode});
+    return cases;
+}
+
+// How a command begun by a click is ended in the zoom and scroll walk.
+enum class Ending { Escape, AnotherTool, Completion };
+
+// Counts the kernel calls that change the design (marks included) from
+// now on, refusing none: KT_CallsCounted() tells whether a step could
+// have changed what the design holds.
+void CountDesignChanges()
+{
+    KT_FailCall("+", INT32_MAX, 1);
+}
+
+class ToolWalk : public menu_walk::MenuWalkFixture<menu_walk::WalkInteraction> {
 protected:
     void SetUp() override
     {
@@ -155,6 +254,52 @@ protected:
         ASSERT_NE(g_CurBitmap, 0);
         g_CurBitmap = 0;
         Main().RefreshCanvas();
+    }
+
+    // A page of 400 resistors in 20 rows, each row's neighbours joined by a
+    // wire of a net of their own (380 nets), with a page note (a
+    // rectangle) on the left of the frame.
+    static const std::string& BoardText()
+    {
+        static const std::string text = [] {
+            std::string nets, parts, wires;
+            for (int row = 0; row < 20; ++row)
+                for (int col = 0; col < 20; ++col) {
+                    const int n = row * 20 + col + 1;
+                    parts += "  component R" + std::to_string(n) + " R at " + std::to_string(-95 + 10 * col) + " " +
+                             std::to_string(-76 + 8 * row) + " value 1k\n";
+                    if (col == 19) continue;
+                    nets += "net N" + std::to_string(n) + "\n";
+                    wires += "  wire N" + std::to_string(n) + " R" + std::to_string(n) + ".2 R" +
+                             std::to_string(n + 1) + ".1\n";
+                }
+            return "include discrete.nls\nunit 0.1in\ndesign \"Board\"\nlevel MAIN\n" + nets +
+                   "page P1 frame 22in 17in\n" + parts + wires + "  rect -104 -4 4 8\nend\n";
+        }();
+        return text;
+    }
+    void LoadBoard()
+    {
+        ASSERT_TRUE(palvane_test::BuildDesign(BoardText()));
+        Shown();
+        ASSERT_EQ(OM_GetCount(DB_SchCompMap()), 400);
+        ASSERT_EQ(OM_GetCount(DB_NetMap()), 380);
+        // The whole page in view, every part drawn.
+        const QSize px = Main().ViewPicture->ClientSize();
+        ASSERT_GT(px.width(), 0);
+        ViewBack({std::max(230 * kTenth / px.width(), 180 * kTenth / px.height()), 0, 0});
+    }
+    // The places of a part near the board's middle (R190: row 9, column
+    // 9), one of its pins, and the page note's left side.
+    std::vector<Target> BoardTargets()
+    {
+        EntryRec a{}, b{};
+        const int32_t r = OM_FindName(DB_SchCompMap(), "R190/1");
+        C_ReadEntry(r, 1, &a);
+        C_ReadEntry(r, 2, &b);
+        return {{"component", PixelOf((a.X + b.X) / 2, (a.Y + b.Y) / 2)},
+                {"pin", PixelOf(b.X, b.Y)},
+                {"page note", Tenths(-104, 0)}};
     }
 
     // A new design as the host makes one: one level with one page, no
@@ -295,6 +440,9 @@ protected:
         drag(targets.back(), targets.back().at + QPoint(60, 40));
     }
 
+    // Whether a command runs.
+    static bool Running() { return g_CurCommand != 0 || g_CmdRunning != 0; }
+
     // Whether the canvas shows what a redraw (the page's paint) draws now:
     // "" when it does, else how it differs. The canvas is redrawn either
     // way, so that a difference is told once.
@@ -306,17 +454,169 @@ protected:
         return ScreenDifference(shown, main.ViewPicture->Image(), name);
     }
 
-    // Runs every tool's gestures on the design `load` builds (built again
-    // for each tool), and lists every action that went back or said the
-    // kernel refused a step, and every Escape after which the canvas is not
-    // what Redraw draws.
-    void SweepNothingRefused(const std::function<void()>& load,
-                             const std::function<std::vector<Target>()>& targetsOf, int onlyMode = 0)
+    // The canvas's view: zoom and origin.
+    struct View {
+        int32_t size, x, y;
+        bool operator==(const View&) const = default;
+    };
+    View ViewNow()
     {
         SCHMAIN& main = Main();
+        return {main.m_ViewSize, main.m_ViewOrgX, main.m_ViewOrgY};
+    }
+    // Shows `view` again, as after the design was loaded.
+    void ViewBack(const View& view)
+    {
+        if (ViewNow() == view) return;
+        SCHMAIN& main = Main();
+        main.m_ViewSize = view.size;
+        main.m_ViewOrgX = view.x;
+        main.m_ViewOrgY = view.y;
+        int32_t x = view.x, y = view.y;
+        main.SetScrollBars(x, y);
+        main.ShowZoomValue();
+        main.RefreshCanvas();
+    }
+
+    // Zooms in about the pointer with Shift+U, typed on the canvas with the
+    // window active and the canvas holding the focus, as a user types it.
+    void ZoomInAtPointer()
+    {
+        SCHMAIN& main = Main();
+        QApplication::setActiveWindow(main.Window());
+        main.ViewPicture->setFocus();
+        QTest::keyClick(main.ViewPicture, Qt::Key_U, Qt::ShiftModifier);
+        QApplication::processEvents();
+    }
+    // Scrolls down by a page: a click on the vertical scroll bar's track
+    // below its handle.
+    void ScrollDown()
+    {
+        ScrollBar* bar = Main().ViewVScroll;
+        QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, bar->height() * 3 / 4));
+        QApplication::processEvents();
+    }
+
+    // A command begun by a click on `target` with `tool`, the pointer moved,
+    // zoomed in about it and scrolled (with `zoomAndScroll`), moved again
+    // and ended as `ending` says; then the canvas is compared with a paint
+    // of the page. Nothing when the click begins no command; else the
+    // faults found ("" names none).
+    std::optional<std::vector<std::string>> CommandInterrupted(const Tool& tool, const Target& target, Ending ending,
+                                                               bool zoomAndScroll)
+    {
+        SCHMAIN& main = Main();
+        QWidget* canvas = main.ViewPicture;
+        errors.clear();
+        QTest::mouseMove(canvas, target.at);
+        QTest::mouseClick(canvas, Qt::LeftButton, {}, target.at);
+        QApplication::processEvents();
+        if (!Running()) return std::nullopt;
+        std::string gesture = "a click on " + target.what + ", a move";
         std::vector<std::string> faults;
+        const QPoint near = target.at + QPoint(24, 16);
+        QTest::mouseMove(canvas, (target.at + near) / 2);
+        QTest::mouseMove(canvas, near);
+        if (zoomAndScroll) {
+            const View before = ViewNow();
+            ZoomInAtPointer();
+            const View zoomed = ViewNow();
+            if (zoomed.size >= before.size) faults.push_back("Shift+U did not zoom in");
+            ScrollDown();
+            if (ViewNow().y == zoomed.y) faults.push_back("the scroll bar did not scroll");
+            gesture += ", Shift+U, a scroll";
+        }
+        const QPoint last = near + QPoint(20, 12);
+        QTest::mouseMove(canvas, last);
+        gesture += ", a move";
+        switch (ending) {
+        case Ending::Escape: break;
+        case Ending::AnotherTool:
+            QTest::mouseClick(main.F_FSI(OtherFunction(tool)), Qt::LeftButton);
+            gesture += ", another tool";
+            break;
+        case Ending::Completion:
+            QTest::mouseClick(canvas, Qt::LeftButton, {}, last);
+            QApplication::processEvents();
+            gesture += ", a click there";
+            break;
+        }
+        if (Running()) {
+            QTest::keyClick(canvas, Qt::Key_Escape);
+            gesture += ", Escape";
+        }
+        QApplication::processEvents();
+        const std::string name = tool.Name() + ", " + gesture;
+        if (const std::string d = ScreenAgainstRedraw(name); !d.empty()) faults.push_back(d);
+        for (const std::string& e : errors) faults.push_back("error " + e);
+        errors.clear();
+        for (std::string& f : faults) f = name + ": " + f;
+        Settle(main);
+        return faults;
+    }
+
+    // Every tool of `mode`: a command begun by a click on each target,
+    // zoomed and scrolled while it runs, ended in each of the three ways.
+    // The design is loaded again after an ending that may have changed it,
+    // so that every target still holds what it names.
+    void WalkZoomAndScroll(const std::function<void()>& load, const std::function<std::vector<Target>()>& targetsOf,
+                           int mode, std::vector<std::string>& faults)
+    {
+        SCHMAIN& main = Main();
+        // Loading a design keeps the view: every gesture starts from the
+        // view the case began with.
+        const View home = ViewNow();
         for (const Tool& tool : Tools()) {
-            if (onlyMode != 0 && tool.mode != onlyMode) continue;
+            if (tool.mode != mode) continue;
+            SCOPED_TRACE(tool.Name());
+            bool fresh = false;
+            std::vector<Target> targets;
+            const auto loadAgain = [&] {
+                Pick(tool);
+                load();
+                if (main.m_ResizePending) main.RefreshCanvas();
+                ViewBack(home);
+                targets = targetsOf();
+                fresh = true;
+            };
+            for (size_t i = 0;; ++i) {
+                if (!fresh) {
+                    ASSERT_NO_FATAL_FAILURE(loadAgain());
+                }
+                if (i >= targets.size()) break;
+                for (Ending ending : {Ending::Escape, Ending::AnotherTool, Ending::Completion}) {
+                    if (!fresh) {
+                        ASSERT_NO_FATAL_FAILURE(loadAgain());
+                    }
+                    Pick(tool);
+                    ViewBack(home);
+                    CountDesignChanges();
+                    const auto found = CommandInterrupted(tool, targets[i], ending, true);
+                    fresh = KT_CallsCounted() == 0;
+                    KT_FailCall("", 0);
+                    if (!found) {
+                        Settle(main);
+                        break;
+                    }
+                    faults.insert(faults.end(), found->begin(), found->end());
+                }
+            }
+        }
+    }
+
+    // Runs the gestures of every tool of `mode` on the design `load` builds
+    // (built again for each tool), and lists every action that went back or
+    // said the kernel refused a step, every Escape after which the canvas is
+    // not what Redraw draws, and every mark an ended tool leaves in the
+    // design as written (read back only when the tool's gestures called the
+    // kernel to change the design at all).
+    void SweepNothingRefused(const std::function<void()>& load,
+                             const std::function<std::vector<Target>()>& targetsOf, int mode,
+                             std::vector<std::string>& faults)
+    {
+        SCHMAIN& main = Main();
+        for (const Tool& tool : Tools()) {
+            if (tool.mode != mode) continue;
             SCOPED_TRACE(tool.Name());
             ASSERT_NO_FATAL_FAILURE(Pick(tool));
             ASSERT_NO_FATAL_FAILURE(load());
@@ -324,6 +624,7 @@ protected:
             main.F_MsgLine->SetCaption("");
             errors.clear();
             const int told = g_putBacks;
+            CountDesignChanges();
             Gestures(targetsOf(), [&](const std::string& gesture) {
                 QApplication::processEvents();
                 const bool said = main.F_MsgLine->Caption() == kNotDone;
@@ -332,15 +633,16 @@ protected:
                 for (const std::string& e : errors) faults.push_back(tool.Name() + ", " + gesture + ": error " + e);
                 errors.clear();
                 // After Escape, and after whatever leaves no command running.
-                const bool ended = g_CurCommand == 0 && g_CmdRunning == 0;
-                if (gesture.rfind("Escape", 0) == 0 || ended)
+                if (gesture.rfind("Escape", 0) == 0 || !Running())
                     if (const std::string d = ScreenAgainstRedraw(tool.Name() + ", " + gesture); !d.empty())
                         faults.push_back(tool.Name() + ", " + gesture + ": " + d);
                 g_putBacks = told;
                 main.F_MsgLine->SetCaption("");
             });
+            const bool changing = KT_CallsCounted() > 0;
+            KT_FailCall("", 0);
             // The tool has ended: the design as written holds no mark.
-            if (g_CurCommand == 0 && g_CmdRunning == 0) {
+            if (changing && !Running()) {
                 const std::string written = dir.filePath("marks.nvd").toStdString();
                 if (DB_SaveDataBase(written.c_str()) == 0)
                     faults.push_back(tool.Name() + ": the design could not be written");
@@ -356,7 +658,7 @@ protected:
                 QTest::mouseMove(main.ViewPicture, t.at);
                 QTest::mouseClick(main.ViewPicture, Qt::LeftButton, {}, t.at);
                 QApplication::processEvents();
-                if (g_CurCommand == 0 && g_CmdRunning == 0) continue;
+                if (!Running()) continue;
                 const bool otherMode = i % 2 == 1;
                 if (otherMode)
                     main.M_FSI(tool.mode == MODE_COMPONENTS ? MODE_WIRES : MODE_COMPONENTS)->Action()->trigger();
@@ -372,80 +674,190 @@ protected:
             }
             Settle(main);
         }
-        std::string list;
-        for (const std::string& f : faults) list += "  " + f + "\n";
-        EXPECT_TRUE(faults.empty()) << faults.size()
-                                    << " gestures went back with nothing refused or left the screen unlike a redraw:\n"
-                                    << list;
+    }
+
+    // The gestures with nothing refused, then with every step that changes
+    // the design refused, for every tool of `mode` on the demo: each tool
+    // whose gestures change the demo goes back with its steps refused and
+    // says so, and no tool leaves any change behind. Tools whose gestures
+    // call nothing that changes the design have nothing to refuse and are
+    // not run again. Returns how many tools edit the demo.
+    int SweepRefused(int mode, std::vector<std::string>& faults)
+    {
+        SCHMAIN& main = Main();
+        int editing = 0;
+        for (const Tool& tool : Tools()) {
+            if (tool.mode != mode) continue;
+            SCOPED_TRACE(tool.Name());
+            Pick(tool);
+            // What the tool's gestures do with nothing refused.
+            LoadDemoWithAll();
+            if (::testing::Test::HasFatalFailure()) return editing;
+            if (main.m_ResizePending) main.RefreshCanvas();
+            const uint64_t loaded = KT_DesignDigest();
+            CountDesignChanges();
+            Gestures(DemoTargets(), [](const std::string&) { QApplication::processEvents(); });
+            const bool changing = KT_CallsCounted() > 0;
+            KT_FailCall("", 0);
+            Settle(main);
+            if (!changing) continue;
+            const bool edits = KT_DesignDigest() != loaded;
+            editing += edits ? 1 : 0;
+            // The same with every step refused.
+            Pick(tool);
+            LoadDemoWithAll();
+            if (::testing::Test::HasFatalFailure()) return editing;
+            if (main.m_ResizePending) main.RefreshCanvas();
+            if (KT_DesignDigest() != loaded) {
+                faults.push_back(tool.Name() + ": the demo built again differs");
+                continue;
+            }
+            main.F_MsgLine->SetCaption("");
+            const std::vector<Target> targets = DemoTargets();
+            const int told = g_putBacks;
+            int said = 0;
+            KT_FailCall("+", 1, -1);
+            Gestures(targets, [&](const std::string&) {
+                QApplication::processEvents();
+                if (main.F_MsgLine->Caption() == kNotDone) ++said;
+                main.F_MsgLine->SetCaption("");
+            });
+            KT_FailCall("", 0);
+            Settle(main);
+            if (KT_DesignDigest() != loaded)
+                faults.push_back(tool.Name() + ": a change stayed with every step refused");
+            if (edits && (g_putBacks == told || said == 0))
+                faults.push_back(tool.Name() + ": its edits were refused and nothing went back or was said");
+            errors.clear();
+        }
+        return editing;
     }
 };
 
-TEST_F(ToolGestures, NothingGoesBackOnTheDemoUnlessRefused)
+std::string FaultList(const std::vector<std::string>& faults)
 {
-    SweepNothingRefused([this] { LoadDemoWithAll(); }, [this] { return DemoTargets(); });
-}
-
-TEST_F(ToolGestures, NothingGoesBackOnAnEmptyDesignUnlessRefused)
-{
-    SweepNothingRefused([this] { LoadEmpty(); }, [this] { return EmptyTargets(); });
-}
-
-// A new design has no frame yet: page format is the only mode.
-TEST_F(ToolGestures, NothingGoesBackOnANewDesignUnlessRefused)
-{
-    ASSERT_NO_FATAL_FAILURE(LoadNew());
-    Main().M_FSI(MODE_COMPONENTS)->Action()->trigger();
-    ASSERT_EQ(g_CurMode, MODE_PAGE_FORMAT);
-    SweepNothingRefused([this] { LoadNew(); }, [this] { return EmptyTargets(); }, MODE_PAGE_FORMAT);
-}
-
-// The same sweep with the kernel refusing every step that changes the
-// design: each tool whose gestures change the demo when nothing is refused
-// goes back with its steps refused and says so, and no tool leaves any
-// change behind. A refusal is counted wherever there is one.
-TEST_F(ToolGestures, RefusedStepsGoBackAndSaySo)
-{
-    SCHMAIN& main = Main();
-    std::vector<std::string> faults;
-    int editing = 0;
-    for (const Tool& tool : Tools()) {
-        SCOPED_TRACE(tool.Name());
-        ASSERT_NO_FATAL_FAILURE(Pick(tool));
-        // What the tool's gestures do with nothing refused.
-        ASSERT_NO_FATAL_FAILURE(LoadDemoWithAll());
-        if (main.m_ResizePending) main.RefreshCanvas();
-        const uint64_t loaded = KT_DesignDigest();
-        Gestures(DemoTargets(), [](const std::string&) { QApplication::processEvents(); });
-        Settle(main);
-        const bool edits = KT_DesignDigest() != loaded;
-        editing += edits ? 1 : 0;
-        // The same with every step refused.
-        ASSERT_NO_FATAL_FAILURE(Pick(tool));
-        ASSERT_NO_FATAL_FAILURE(LoadDemoWithAll());
-        if (main.m_ResizePending) main.RefreshCanvas();
-        ASSERT_EQ(KT_DesignDigest(), loaded);
-        main.F_MsgLine->SetCaption("");
-        const std::vector<Target> targets = DemoTargets();
-        const int told = g_putBacks;
-        int said = 0;
-        KT_FailCall("+", 1, -1);
-        Gestures(targets, [&](const std::string&) {
-            QApplication::processEvents();
-            if (main.F_MsgLine->Caption() == kNotDone) ++said;
-            main.F_MsgLine->SetCaption("");
-        });
-        KT_FailCall("", 0);
-        Settle(main);
-        if (KT_DesignDigest() != loaded) faults.push_back(tool.Name() + ": a change stayed with every step refused");
-        if (edits && (g_putBacks == told || said == 0))
-            faults.push_back(tool.Name() + ": its edits were refused and nothing went back or was said");
-        errors.clear();
-    }
-    // The sweep meets edits to refuse.
-    EXPECT_GT(editing, 20);
     std::string list;
     for (const std::string& f : faults) list += "  " + f + "\n";
-    EXPECT_TRUE(faults.empty()) << list;
+    return list;
+}
+
+// One case of the walk: the tools of one mode on one design.
+class ToolGestures : public ToolWalk, public ::testing::WithParamInterface<WalkCase> {
+protected:
+    void Load()
+    {
+        switch (GetParam().design) {
+        case Design::Demo: LoadDemoWithAll(); break;
+        case Design::EmptyDesign: LoadEmpty(); break;
+        case Design::NewDesign: LoadNew(); break;
+        }
+    }
+    std::vector<Target> Targets() { return GetParam().design == Design::Demo ? DemoTargets() : EmptyTargets(); }
+};
+
+TEST_P(ToolGestures, NothingGoesBackUnlessRefused)
+{
+    if (GetParam().design == Design::NewDesign) {
+        // Without a frame every mode choice leads to page format.
+        ASSERT_NO_FATAL_FAILURE(LoadNew());
+        Main().M_FSI(MODE_COMPONENTS)->Action()->trigger();
+        ASSERT_EQ(g_CurMode, MODE_PAGE_FORMAT);
+    }
+    std::vector<std::string> faults;
+    SweepNothingRefused([this] { Load(); }, [this] { return Targets(); }, GetParam().mode, faults);
+    EXPECT_TRUE(faults.empty()) << faults.size()
+                                << " gestures went back with nothing refused or left the screen unlike a redraw:\n"
+                                << FaultList(faults);
+}
+
+// A paint in the middle of a command (a zoom, a scroll) leaves the command's
+// marks consistent: ended by Escape, by its completion or by another tool
+// and Escape, the canvas shows what the page's paint draws.
+TEST_P(ToolGestures, ZoomAndScrollInsideACommandLeaveThePaint)
+{
+    std::vector<std::string> faults;
+    WalkZoomAndScroll([this] { Load(); }, [this] { return Targets(); }, GetParam().mode, faults);
+    EXPECT_TRUE(faults.empty()) << faults.size() << " commands zoomed and scrolled left the screen unlike a redraw:\n"
+                                << FaultList(faults);
+}
+
+INSTANTIATE_TEST_SUITE_P(Walk, ToolGestures, ::testing::ValuesIn(WalkCases()));
+
+// The refusals, one case per mode on the demo.
+class ToolGesturesRefused : public ToolWalk, public ::testing::WithParamInterface<ModeCase> {};
+
+TEST_P(ToolGesturesRefused, RefusedStepsGoBackAndSaySo)
+{
+    std::vector<std::string> faults;
+    const int editing = SweepRefused(GetParam().mode, faults);
+    ASSERT_FALSE(HasFatalFailure());
+    // The walk meets edits to refuse: a click or a drag edits the demo with
+    // some tool of every mode but block edit (whose operations act on a
+    // block chosen first), pictures and keep-off zones.
+    const std::set<int> clickOrDragEdits = {MODE_COMPONENTS, MODE_WIRES,      MODE_DESIGN_NOTES,      MODE_NETS,
+                                            MODE_PAGE_FORMAT, MODE_PAGE_NOTES, MODE_PLACEMENT_PATTERNS};
+    if (clickOrDragEdits.count(GetParam().mode) != 0) {
+        EXPECT_GT(editing, 0);
+    }
+    EXPECT_TRUE(faults.empty()) << FaultList(faults);
+}
+
+INSTANTIATE_TEST_SUITE_P(Walk, ToolGesturesRefused, ::testing::ValuesIn(ModeCases()));
+
+// The move-and-Escape class on a board of 400 wired parts: a component
+// move, a new wire and a carried page note, each begun by a click, moved
+// and ended by Escape, then the same with a zoom and a scroll in between
+// and each other ending.
+struct BoardGesture {
+    const char* name;
+    Tool tool;
+    size_t target;  // in BoardTargets
+};
+
+const BoardGesture kBoardGestures[] = {
+    {"ComponentMove", {MODE_COMPONENTS, 4, -1}, 0},
+    {"NewWire", {MODE_WIRES, 0, -1}, 1},
+    {"CarriedNotesItem", {MODE_PAGE_NOTES, 3, -1}, 2},
+};
+
+void PrintTo(const BoardGesture& g, std::ostream* os)
+{
+    *os << g.name;
+}
+
+class ToolGesturesOnABoard : public ToolWalk, public ::testing::WithParamInterface<BoardGesture> {};
+
+TEST_P(ToolGesturesOnABoard, MoveAndEscapeLeaveThePaint)
+{
+    const BoardGesture& g = GetParam();
+    SCHMAIN& main = Main();
+    std::vector<std::string> faults;
+    const auto run = [&](Ending ending, bool zoomAndScroll) {
+        ASSERT_NO_FATAL_FAILURE(Pick(g.tool));
+        ASSERT_NO_FATAL_FAILURE(LoadBoard());
+        if (main.m_ResizePending) main.RefreshCanvas();
+        const std::vector<Target> targets = BoardTargets();
+        const auto found = CommandInterrupted(g.tool, targets.at(g.target), ending, zoomAndScroll);
+        ASSERT_TRUE(found.has_value()) << "the click on the " << targets.at(g.target).what << " began no command";
+        faults.insert(faults.end(), found->begin(), found->end());
+    };
+    ASSERT_NO_FATAL_FAILURE(run(Ending::Escape, false));
+    for (Ending ending : {Ending::Escape, Ending::AnotherTool, Ending::Completion})
+        ASSERT_NO_FATAL_FAILURE(run(ending, true));
+    EXPECT_TRUE(faults.empty()) << FaultList(faults);
+}
+
+INSTANTIATE_TEST_SUITE_P(Walk, ToolGesturesOnABoard, ::testing::ValuesIn(kBoardGestures));
+
+// The cases cover the class: every mode in which the menu offers a tool has
+// its cases, and every case's mode offers tools.
+class ToolGesturesCases : public ToolWalk {};
+
+TEST_F(ToolGesturesCases, EveryModeWithToolsHasItsCases)
+{
+    std::set<int> offered;
+    for (const Tool& tool : Tools()) offered.insert(tool.mode);
+    EXPECT_EQ(offered, std::set<int>(kWalkedModes.begin(), kWalkedModes.end()));
 }
 
 }  // namespace
