@@ -165,12 +165,16 @@ bool LoadBlockFile(SCHMAIN& m, int32_t&, int32_t&, int32_t)
     return false;
 }
 
-// 65, 75, 76: the symbol's text or item is drawn where it was put.
+// 65, 75, 76: the symbol's text or item is drawn where it was put. Drawn
+// over the page, it would lie on top of the wires and parts the paint
+// draws over it: the page is painted again where it was drawn, so that it
+// shows as a paint shows it.
 bool DrawSymbolItem(SCHMAIN& m, int32_t&, int32_t&, int32_t)
 {
     m.OpenCanvasDC();
     DrawOwnerItem(0, g_CurSymb, g_SymbItemIdx);
     m.CloseCanvasDC();
+    m.RepaintDrawnOver(nullptr);
     return false;
 }
 
