@@ -278,7 +278,7 @@ bool ReadAcl(const std::string& path, std::string& acl)
 // write; Finish gives it the mode (and ACL) it keeps once it is written.
 class TempFile {
 public:
-    explicit TempFile(const std::string& target) : target_(target)
+    explicit TempFile(const std::string& target)
     {
         std::string pattern = target + ".tmp-XXXXXX";
         const int fd = mkstemp(pattern.data());
@@ -330,7 +330,6 @@ public:
     }
 
 private:
-    std::string target_;
     std::string path_;
     int fd_ = -1;
 };
