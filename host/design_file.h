@@ -13,7 +13,8 @@ bool NewDesign();
 // Opens `path` as the design: an existing file is loaded with the kernel's
 // DB_LoadDataBase (refused files give false and the kernel's reason in
 // `error`; nothing is written and no database is made), a missing file (or
-// a symbolic link to a missing file) gives a new empty design.
+// a symbolic link to a missing file) gives a new empty design. What the
+// file was when it was read is kept for the save.
 bool OpenDesignFile(const std::string& path, std::string& error);
 
 // The file a save of `path` writes: `path` itself, or the file a symbolic
@@ -23,23 +24,36 @@ std::string WriteTarget(const std::string& path);
 // Whether a design can be saved at `path` (through a link, at its target):
 // its folder exists and takes new files; every name the save makes beside
 // the target ("<target>.tmp-XXXXXX" and the name of its journal,
-// "<target>-journal", "<target>.bak", "<target>.bak.tmp") fits in a name of the folder's file system; an
-// existing target is a regular file the user may write, and then its
-// "<target>.bak", which the save replaces, is not a directory and, when it
-// exists, may be written too. False with the reason (naming the file, with
-// the system's reason) in `error`. Nothing is written.
+// "<target>-journal", "<target>.bak", "<target>.bak.tmp-XXXXXX") fits in a
+// name of the folder's file system; an existing target is a regular file
+// the user may write, and then its "<target>.bak", which the save replaces,
+// is not a directory and, when it exists, may be written too; one that the
+// folder keeps from being replaced (another user's, in a sticky folder) is
+// safe to write into: a regular file of one name, the user's or the
+// design's owner's, with rights no wider than the design's. False with the
+// reason (naming the file, with the system's reason) in `error`. Nothing is
+// written.
 bool CheckWritable(const std::string& path, std::string& error);
 
 // Writes the open design to `path` (a symbolic link: to its target, the
-// link stays): an existing file is first kept as "<path>.bak" (a complete
-// copy with the design's owner, group, mode and ACL where the user may give
-// them, else with no rights for group or others the design does not give
-// them, put in place by rename; a backup of another owner in a sticky
-// folder is written over instead), then the design is written with the
-// kernel's atomic DB_SaveDataBase, which keeps the file's owner, group,
-// mode, ACL and hard links, so `path` is always either the previous file
-// or the complete new one. False with `error` set (with the system's
-// reason) when either step fails; `path` is then as it was.
+// link stays). The file is locked against other saves while it is checked
+// and written; one that changed since this session read or last wrote it
+// (another session's save, another program; for a new design: a file of
+// that name made meanwhile) is not overwritten, and `error` says it was
+// changed by someone else meanwhile. An existing file is first kept as
+// "<path>.bak" (a complete copy with the design's owner, group, mode and
+// ACL where the user may give them, else with no rights for group or others
+// the design does not give them, put in place by rename; a backup of
+// another owner in a sticky folder is written into instead, only where that
+// is safe), then the design is written with the kernel's atomic
+// DB_SaveDataBase, which keeps the file's owner, group, mode, ACL and hard
+// links, so `path` is always either the previous file or the complete new
+// one. A new design's file is made as any new file in its folder (0666
+// through the umask, or the folder's default ACL; the folder's group where
+// it passes it on) and never replaces a file made there meanwhile. Nothing
+// is written through a name beside the design that the save did not make.
+// False with `error` set (with the system's reason) when a step fails;
+// `path` is then as it was.
 bool SaveDesignFile(const std::string& path, std::string& error);
 
 // Writes the open design, whose file `path` could not be saved, to a new

@@ -7,12 +7,16 @@
 // group, mode and access ACL; where it cannot (another owner, a group the
 // user is not in, several hard links, a rename the folder refuses), the new
 // image is written into the existing file through SQLite's rollback journal
-// instead, still whole or not at all. Loading reads everything into a new
+// instead, still whole or not at all. A new file gets what any new file
+// gets in its folder. Each save first clears what a save killed earlier
+// left beside the file (a journal that is not hot, temporary files no
+// running save holds) and rolls back a hot journal. Loading reads everything into a new
 // database, checks it row by row and against the content checksum, and only
 // then puts it in place of the open one.
 #include "platform/kernel/database.h"
 #include "platform/kernel/image_store.h"
 #include "platform/kernel/nvokernel32.h"
+#include "platform/savefiles/save_files.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -21,9 +25,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <map>
 
@@ -220,18 +223,6 @@ private:
         busMembers_, branches_, branchPoints_, junctions_, traces_, tracePoints_, vias_, bendPoints_, files_;
 };
 
-// The process's umask, read without changing it where the system tells it.
-mode_t CurrentUmask()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
-    const mode_t mask = umask(022);
-    umask(mask);
-    return mask;
-}
-
 void SyncFile(const std::string& path, bool directory)
 {
     const int fd = open(path.c_str(), directory ? O_RDONLY | O_DIRECTORY : O_RDONLY);
@@ -243,8 +234,6 @@ void SyncFile(const std::string& path, bool directory)
     if (rc != 0 && !directory) Fail("cannot flush \"" + path + "\" (" + error + ")");
 }
 
-constexpr const char* kAclAccess = "system.posix_acl_access";
-
 // What the file a save replaces is to keep: its owner, group, mode and
 // access ACL. `acl` empty: the file has none.
 struct Kept {
@@ -254,76 +243,76 @@ struct Kept {
     std::string acl;
 };
 
-// The access ACL of the file at `path` into `acl` ("" when it has none or
-// the file system has no ACLs); false when it cannot be read.
-bool ReadAcl(const std::string& path, std::string& acl)
-{
-    acl.clear();
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        const ssize_t size = getxattr(path.c_str(), kAclAccess, nullptr, 0);
-        if (size < 0) return errno == ENODATA || errno == ENOTSUP;
-        acl.resize(static_cast<size_t>(size));
-        const ssize_t got = getxattr(path.c_str(), kAclAccess, acl.data(), acl.size());
-        if (got >= 0) {
-            acl.resize(static_cast<size_t>(got));
-            return true;
-        }
-        if (errno != ERANGE) return errno == ENODATA || errno == ENOTSUP;
-    }
-    return false;
-}
-
-// A temporary file beside the target, removed again unless kept. It is
-// made the owner's to read and write (0600) so that nothing stops its own
-// write; Finish gives it the mode (and ACL) it keeps once it is written.
+// A temporary file "<target>.tmp-XXXXXX" beside the target, made through
+// no existing name, locked while it is written (so that a later save does
+// not take it for a leftover) and removed again unless kept. A file that is
+// to replace an existing one is made the owner's alone (0600), and Finish
+// gives it the old file's mode and ACL once it is written. A file that
+// makes a new design is made as any program makes a new file in that
+// folder (0666 through the umask, or as the folder's default ACL says, in
+// the folder's group where the folder passes it on); it is written while
+// the owner's alone too, and Finish gives it back what it was made with.
 class TempFile {
 public:
-    explicit TempFile(const std::string& target)
+    TempFile(const std::string& target, bool newFile)
     {
-        std::string pattern = target + ".tmp-XXXXXX";
-        const int fd = mkstemp(pattern.data());
+        std::string made;
+        const int fd = savefiles::CreateLocked(target + ".tmp-", newFile ? 0666 : 0600, made);
         if (fd < 0) Fail("cannot create a file in \"" + DirectoryOf(target) + "\" (" + Errno() + ")");
-        // mkstemp's 0600 is cut by the umask: a umask without the owner's
-        // write bit would leave the file read-only to its own write.
-        const bool writable = fchmod(fd, S_IRUSR | S_IWUSR) == 0;
-        const std::string error = writable ? std::string() : Errno();
-        if (!writable) {
+        const auto give_up = [&](const std::string& what) {
+            const std::string why = Errno();
+            unlink(made.c_str());
             close(fd);
-            unlink(pattern.c_str());
-            Fail("cannot make \"" + pattern + "\" writable (" + error + ")");
-        }
+            Fail("cannot " + what + " \"" + made + "\" (" + why + ")");
+        };
+        struct stat st {};
+        if (newFile && (fstat(fd, &st) != 0 || !savefiles::ReadAcl(fd, made_.acl))) give_up("look at");
+        made_.mode = st.st_mode & 07777;
+        // The umask (or a mask of the default ACL) may have left the file
+        // without the owner's write bit, which its own write needs; its
+        // final rights come with Finish.
+        if (fchmod(fd, S_IRUSR | S_IWUSR) != 0) give_up("make writable");
         fd_ = fd;
-        path_ = pattern;
+        path_ = made;
     }
     ~TempFile()
     {
-        if (fd_ >= 0) close(fd_);
         if (!path_.empty()) unlink(path_.c_str());
+        if (fd_ >= 0) close(fd_);
     }
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
     const std::string& path() const { return path_; }
+    // What a new file was made with in its folder.
+    const Kept& made() const { return made_; }
     void Keep() { path_.clear(); }
     // Gives the new file the old one's owner and group, while it is still
     // empty and 0600: false when the user may not (another owner, a group
     // the user is not in), and the file is then of no use.
     bool TakeOwner(const Kept& keep) const { return fchown(fd_, keep.uid, keep.gid) == 0; }
+    // Whether the name still names the file made (SQLite writes it by its
+    // name; nothing must have been put in its place meanwhile).
+    bool StillNamed() const
+    {
+        struct stat named {};
+        struct stat opened {};
+        return lstat(path_.c_str(), &named) == 0 && fstat(fd_, &opened) == 0 && named.st_dev == opened.st_dev &&
+               named.st_ino == opened.st_ino;
+    }
     // Once written: gives the file the mode it is to keep (also one without
     // the owner's read or write bit, the file being complete by now) and
-    // the old file's access ACL, or none, then flushes it to disk, mode and
+    // the access ACL `acl`, or none, then flushes it to disk, mode and
     // content. False when the ACL cannot be given (the file is then of no
     // use); a failure to set the mode or to flush fails the save.
-    bool Finish(mode_t mode, const std::string* acl)
+    bool Finish(mode_t mode, const std::string& acl)
     {
         if (fchmod(fd_, mode) != 0) Fail("cannot set the mode of \"" + path_ + "\" (" + Errno() + ")");
-        if (acl) {
-            // An ACL the folder's default gave the new file is not the old
-            // file's: none stays none.
-            if (acl->empty()) {
-                if (fremovexattr(fd_, kAclAccess) != 0 && errno != ENODATA && errno != ENOTSUP) return false;
-            } else if (fsetxattr(fd_, kAclAccess, acl->data(), acl->size(), 0) != 0) {
-                return false;
-            }
+        // An ACL the folder's default gave the file is not the old file's:
+        // none stays none.
+        if (acl.empty()) {
+            if (fremovexattr(fd_, savefiles::kAclAccess) != 0 && errno != ENODATA && errno != ENOTSUP) return false;
+        } else if (fsetxattr(fd_, savefiles::kAclAccess, acl.data(), acl.size(), 0) != 0) {
+            return false;
         }
         if (fsync(fd_) != 0) Fail("cannot flush \"" + path_ + "\" (" + Errno() + ")");
         return true;
@@ -332,6 +321,7 @@ public:
 private:
     std::string path_;
     int fd_ = -1;
+    Kept made_;
 };
 
 // The test switch "KernelSaveStopForTests": "writing" kills the process in
@@ -358,17 +348,31 @@ void WriteImage(const Database& database, Connection& db, bool inPlace)
     WriteMeta(db, kDesignKind, checksum);
 }
 
+// Gives the file `from` the name `to` where no file has it; false with
+// errno set (EEXIST: a file has that name), `from` then as it was. File
+// systems that cannot rename so get a second name and lose the first.
+bool PutInPlaceOfNothing(const std::string& from, const std::string& to)
+{
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
+    if (link(from.c_str(), to.c_str()) != 0) return false;
+    unlink(from.c_str());
+    return true;
+}
+
 // Writes the image into a new file and renames it over `path`. `keep`:
 // what the existing file has and the new one is to keep (null for a new
-// file). False, nothing changed, when the new file cannot be given all of
-// it or the folder refuses the rename: the caller then writes in place.
+// file, which keeps what its folder gave it and never replaces a file made
+// at `path` meanwhile). False, nothing changed, when
+// the new file cannot be given all of it or the folder refuses the rename:
+// the caller then writes in place.
 bool SaveByRename(const Database& database, const std::string& path, const Kept* keep)
 {
-    TempFile temp(path);
+    TempFile temp(path, keep == nullptr);
     if (keep && !temp.TakeOwner(*keep)) return false;
     {
         Connection db;
-        db.Open(temp.path(), SQLITE_OPEN_READWRITE);
+        db.Open(temp.path(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW);
         try {
             // The temporary file is thrown away on any failure, so it needs
             // no journal; it is flushed to disk once, before the rename.
@@ -382,11 +386,20 @@ bool SaveByRename(const Database& database, const std::string& path, const Kept*
         }
         if (!db.Close()) Fail("cannot finish \"" + temp.path() + "\"");
     }
-    if (!temp.Finish(keep ? keep->mode : 0666 & ~CurrentUmask(), keep ? &keep->acl : nullptr)) return false;
-    if (rename(temp.path().c_str(), path.c_str()) != 0) {
+    if (!temp.StillNamed()) Fail("\"" + temp.path() + "\" was replaced while it was written");
+    const Kept& rights = keep ? *keep : temp.made();
+    if (!temp.Finish(rights.mode, rights.acl)) return false;
+    if (!keep) {
+        // A new file takes the name only while nothing has it: a file made
+        // there meanwhile (by another program or session) is not replaced.
+        if (!PutInPlaceOfNothing(temp.path(), path)) {
+            if (errno == EEXIST) Fail("a file of that name was made while the design was being written");
+            Fail("cannot put the file in place (" + Errno() + ")");
+        }
+    } else if (rename(temp.path().c_str(), path.c_str()) != 0) {
         // A sticky folder keeps a file of another owner from being
         // replaced; the file itself may still be written.
-        if (keep && (errno == EPERM || errno == EACCES || errno == EBUSY)) return false;
+        if (errno == EPERM || errno == EACCES || errno == EBUSY) return false;
         Fail("cannot replace the file (" + Errno() + ")");
     }
     temp.Keep();
@@ -408,9 +421,20 @@ bool SaveByRename(const Database& database, const std::string& path, const Kept*
 // DB_LoadDataBase, where it may write) rolls back.
 void SaveInPlace(const Database& database, const std::string& path)
 {
+    // The journal holds pages of the old file: it is made here, the owner's
+    // alone and through no existing name, before SQLite opens it by name.
+    const std::string journal = path + "-journal";
+    const int made = open(journal.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (made < 0) Fail("cannot create its journal \"" + journal + "\" (" + Errno() + ")");
+    close(made);
+    // Should SQLite never have used it, the empty journal goes again.
+    const auto dropUnused = [&] {
+        struct stat js {};
+        if (lstat(journal.c_str(), &js) == 0 && S_ISREG(js.st_mode) && js.st_size == 0) unlink(journal.c_str());
+    };
     Connection db;
     try {
-        db.Open(path, SQLITE_OPEN_READWRITE);
+        db.Open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW);
         db.Exec("PRAGMA journal_mode = DELETE");
         db.Exec("PRAGMA synchronous = FULL");
         // A test that stops the write in the middle wants part of it in
@@ -437,10 +461,14 @@ void SaveInPlace(const Database& database, const std::string& path)
             throw;
         }
     } catch (const Failure& f) {
+        db.Close();
+        dropUnused();
         Fail("cannot write into the file (" + f.text + ")");
     }
     StopForTests("committed");
-    if (!db.Close()) Fail("cannot finish writing into the file");
+    const bool closed = db.Close();
+    dropUnused();
+    if (!closed) Fail("cannot finish writing into the file");
 }
 
 void Save(const Database& database, const std::string& path)
@@ -453,13 +481,18 @@ void Save(const Database& database, const std::string& path)
     }
     if (S_ISDIR(st.st_mode)) Fail("it is a directory");
     if (!S_ISREG(st.st_mode)) Fail("it is not a regular file");
+    // What a save stopped in its first moments or in the middle left beside
+    // the file: its journal (rolled back where it is hot, else removed) and
+    // its temporary files (those no running save holds).
+    SettleJournal(path);
+    savefiles::RemoveLeftovers(path + ".tmp-");
     Kept keep;
     keep.uid = st.st_uid;
     keep.gid = st.st_gid;
     keep.mode = st.st_mode & 07777;
     // A file with other names, or whose ACL cannot be read, keeps them
     // only when it is written in place.
-    const bool replaceable = st.st_nlink == 1 && ReadAcl(path, keep.acl);
+    const bool replaceable = st.st_nlink == 1 && savefiles::ReadAclOf(path, keep.acl);
     if (replaceable && SaveByRename(database, path, &keep)) return;
     SaveInPlace(database, path);
 }

@@ -1,5 +1,6 @@
 #include "platform/kernel/image_store.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -407,6 +408,74 @@ void VerifyChecksum(Connection& db, const std::function<uint64_t()>& expected)
         Fail("damaged: the content checksum does not match");
 }
 
+namespace {
+
+// Whether some other process holds SQLite's reserved lock on the file
+// `path` (a write of it is running). SQLite locks with POSIX record locks
+// on the byte after its pending byte.
+bool WriterHolds(const std::string& path)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    struct flock probe {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = 0x40000001;
+    probe.l_len = 1;
+    const bool held = fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+    close(fd);
+    return held;
+}
+
+}  // namespace
+
+bool HotJournal(const std::string& path)
+{
+    const std::string journal = path + "-journal";
+    struct stat js {};
+    if (lstat(journal.c_str(), &js) != 0 || !S_ISREG(js.st_mode) || js.st_size == 0) return false;
+    struct stat ds {};
+    if (stat(path.c_str(), &ds) != 0 || ds.st_size == 0) return false;
+    const int fd = open(journal.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return true;  // there and unreadable: taken as hot, never as absent
+    unsigned char first = 0;
+    const ssize_t got = read(fd, &first, 1);
+    close(fd);
+    if (got == 1 && first == 0) return false;
+    return !WriterHolds(path);
+}
+
+void SettleJournal(const std::string& path)
+{
+    const std::string journal = path + "-journal";
+    const std::string name = journal.substr(journal.find_last_of('/') + 1);
+    struct stat js {};
+    if (lstat(journal.c_str(), &js) != 0) {
+        if (errno == ENOENT) return;
+        Fail("cannot look at \"" + name + "\" beside it (" + std::strerror(errno) + ")");
+    }
+    if (!S_ISREG(js.st_mode))
+        Fail("\"" + name + "\" beside it is not a journal a save made (a link or not a regular file); nothing was "
+             "written");
+    if (HotJournal(path)) {
+        Connection writer;
+        try {
+            writer.Open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW);
+            writer.QueryInt("SELECT count(*) FROM sqlite_schema");
+        } catch (const Failure& f) {
+            Fail("a write to it was interrupted and could not be rolled back (" + f.text + ")");
+        }
+        writer.Close();
+        if (HotJournal(path)) Fail("a write to it was interrupted and could not be rolled back");
+    }
+    if (lstat(journal.c_str(), &js) != 0) return;
+    if (WriterHolds(path)) Fail("another program is writing it");
+    // What is left was never ready: the file holds none of its write.
+    if (unlink(journal.c_str()) != 0 && errno != ENOENT)
+        Fail("cannot remove \"" + name + "\", left beside it by a save that was stopped (" +
+             std::strerror(errno) + ")");
+}
+
 std::string KindText(std::string_view kind)
 {
     if (kind == kDesignKind) return "a design image";
@@ -421,22 +490,16 @@ std::string OpenChecked(Connection& db, const std::string& path, bool writable)
     if (stat(path.c_str(), &st) != 0)
         Fail(errno == ENOENT ? "no such file" : std::string("cannot read it (") + std::strerror(errno) + ")");
     if (S_ISDIR(st.st_mode)) Fail("it is a directory");
-    if (!writable) {
-        // A rollback journal beside the file is what a write stopped in the
-        // middle leaves (the program writing it ended or the machine went
-        // down): the file may hold part of that write, and only a writer can
-        // roll it back. Where this process may write the file and its
-        // folder, opening it for writing lets SQLite do so, and the file is
-        // the image it was before that write.
-        struct stat journal {};
-        const std::string journalPath = path + "-journal";
-        const auto hot = [&] {
-            return stat(journalPath.c_str(), &journal) == 0 && S_ISREG(journal.st_mode) && journal.st_size > 0;
-        };
-        if (hot() && access(path.c_str(), R_OK | W_OK) == 0 && access(DirectoryOf(path).c_str(), W_OK | X_OK) == 0) {
+    if (!writable && HotJournal(path)) {
+        // A write stopped in the middle (the program writing it ended or the
+        // machine went down) left its journal: the file may hold part of
+        // that write, and only a writer can roll it back. Where this process
+        // may write the file and its folder, opening it for writing lets
+        // SQLite do so, and the file is the image it was before that write.
+        if (access(path.c_str(), R_OK | W_OK) == 0 && access(DirectoryOf(path).c_str(), W_OK | X_OK) == 0) {
             Connection writer;
             try {
-                writer.Open(path, SQLITE_OPEN_READWRITE);
+                writer.Open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW);
                 writer.QueryInt("SELECT count(*) FROM sqlite_schema");
             } catch (const Failure&) {
                 // Left to the refusal below, which says what to do.
@@ -447,16 +510,15 @@ std::string OpenChecked(Connection& db, const std::string& path, bool writable)
         }
         // Reading it would take that half write for damage; say what it is
         // and leave both files as they are.
-        if (hot()) {
+        if (HotJournal(path)) {
             const std::string file = path.substr(path.find_last_of('/') + 1);
-            const std::string name = file + "-journal";
-            Fail("a write to it was interrupted: the journal \"" + name +
-                 "\" beside it holds what that write had changed, so the file may hold part of it. Nothing was "
-                 "changed. Keep both files together and let SQLite roll the write back: open the file once with "
-                 "a program that may write it (for example: sqlite3 \"" + file +
-                 "\" \"PRAGMA quick_check\"), which puts the file back as it was before that write and removes "
-                 "the journal, then open it here again; or open a backup copy. Do not move or delete the "
-                 "journal: the file would keep the half write");
+            Fail("a write to it was interrupted: the journal \"" + file +
+                 "-journal\" beside it holds what that write had changed, so the file may hold part of it. "
+                 "Nothing was changed. Keep both files together and have it rolled back: open it once with "
+                 "norvo32 as a user who may write both the file and its folder (its owner, say), and close the "
+                 "editor again; that puts the file back as it was before that write and removes the journal. "
+                 "Then open it here again, or open a backup copy. Do not move or delete the journal: the file "
+                 "would keep the half write");
         }
     }
     if (st.st_size == 0) Fail("the file is empty");

@@ -328,6 +328,21 @@ void VerifyChecksum(Connection& db, const std::function<uint64_t()>& expected);
 // the file names. `what` names the file in failures ("design image").
 std::string OpenChecked(Connection& db, const std::string& path, bool writable);
 
+// Whether the rollback journal beside the SQLite file `path` is one SQLite
+// itself would roll back: it exists, is a regular file whose first byte is
+// not zero (SQLite writes its header's first bytes only once the journal is
+// complete on disk), the file is not empty, and no writer holds the file's
+// reserved lock (a write still running). A journal a write left before it
+// was ready is not hot: the file never held any of that write.
+bool HotJournal(const std::string& path);
+
+// Before a save of the existing file `path`: a hot journal beside it is
+// rolled back (SQLite does so on an open for writing), and a journal that
+// is not hot, left by a write killed before its journal was ready, is
+// removed. Fails when a journal stays hot, another writer holds the file,
+// or the journal's name holds something else (a link, a folder).
+void SettleJournal(const std::string& path);
+
 // A description of a file kind for messages.
 std::string KindText(std::string_view kind);
 

@@ -4,8 +4,10 @@
 // process is killed in the middle of that write.
 #include "platform/kernel/nvokernel32.h"
 #include "platform/kernel/testing.h"
+#include "platform/savefiles/save_files.h"
 #include "tests/support/kernel_fixture.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -16,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -204,6 +207,95 @@ TEST_F(KernelSave, AWriteIntoTheFileKilledInTheMiddleLeavesTheOldDesign)
         EXPECT_FALSE(fs::exists(path + "-journal"));
         EXPECT_EQ(DigestOf(other), c.oldDesign ? oldDigest : newDigest);
         EXPECT_EQ(StatOf(path).st_nlink, 2u);
+    }();
+}
+
+// What a save killed in its first moments or in the middle of a rename
+// leaves beside the file: a journal SQLite had not made ready (its header
+// still zeros), temporary files of the kernel's and of a backup's. The
+// design beside them loads as it is; the next save removes them, whether
+// it replaces the file or writes into it, but never a temporary file that a
+// save still running holds.
+TEST_F(KernelSave, WhatAStoppedSaveLeftIsClearedButNotWhatARunningSaveHolds)
+{
+    const std::string path = Path("d.nvd");
+    const struct {
+        const char* name;
+        bool secondName;  // the save then writes into the file
+    } cases[] = {
+        {"a save that replaces the file", false},
+        {"a save that writes into the file", true},
+    };
+    // Each case on its own: a failed assertion ends only its case.
+    for (const auto& c : cases) [&] {
+        SCOPED_TRACE(c.name);
+        for (const auto& e : fs::directory_iterator(dir_)) fs::remove(e.path());
+        BuildDesign(0);
+        const uint64_t oldDigest = KT_DesignDigest();
+        ASSERT_EQ(DB_SaveDataBase(path.c_str()), 1) << E_LastError();
+        if (c.secondName) ASSERT_EQ(link(path.c_str(), Path("other.nvd").c_str()), 0);
+        DB_DiscardDataBase();
+        // A journal whose header SQLite had not yet written, with pages
+        // after it.
+        std::string journal(4096, '\0');
+        for (size_t i = 512; i < journal.size(); ++i) journal[i] = static_cast<char>(i * 7);
+        palvane_test::WriteBytes(path + "-journal", journal);
+        const std::string stale = Path("d.nvd.tmp-Ab12Cd");
+        const std::string staleBackup = Path("d.nvd.bak.tmp-Zz9Yy8");
+        palvane_test::WriteBytes(stale, ReadBytes(path));
+        palvane_test::WriteBytes(staleBackup, ReadBytes(path));
+        // A temporary file a save of another process holds while it runs.
+        int ready[2], stop[2];
+        ASSERT_EQ(pipe(ready), 0);
+        ASSERT_EQ(pipe(stop), 0);
+        std::string held;
+        pid_t running = fork();
+        ASSERT_GE(running, 0);
+        // Whatever fails below, the other process does not outlive the case.
+        const std::unique_ptr<pid_t, void (*)(pid_t*)> reap(&running, [](pid_t* pid) {
+            if (*pid <= 0) return;
+            kill(*pid, SIGKILL);
+            waitpid(*pid, nullptr, 0);
+        });
+        if (running == 0) {
+            const int fd = savefiles::CreateLocked(path + ".tmp-", 0600, held);
+            if (fd < 0 || write(ready[1], held.data(), held.size()) != static_cast<ssize_t>(held.size())) _exit(2);
+            char byte = 0;
+            (void)!read(stop[0], &byte, 1);
+            _exit(0);
+        }
+        char name[256] = {};
+        ASSERT_GT(read(ready[0], name, sizeof name - 1), 0);
+        held = name;
+
+        ASSERT_EQ(DB_LoadDataBase(path.c_str()), 1) << E_LastError();
+        EXPECT_EQ(KT_DesignDigest(), oldDigest);
+        DB_DiscardDataBase();
+        BuildDesign(1);
+        const uint64_t newDigest = KT_DesignDigest();
+        ASSERT_EQ(DB_SaveDataBase(path.c_str()), 1) << E_LastError();
+        EXPECT_EQ(DigestOf(path), newDigest);
+        EXPECT_EQ(StatOf(path).st_nlink, c.secondName ? 2u : 1u);
+        EXPECT_FALSE(fs::exists(path + "-journal"));
+        EXPECT_FALSE(fs::exists(stale));
+        EXPECT_TRUE(fs::exists(held)) << "the running save's file was removed";
+        // The kernel's save leaves the backup's temporary files to the
+        // backup's own save.
+        EXPECT_TRUE(fs::exists(staleBackup));
+        savefiles::RemoveLeftovers(path + ".bak.tmp-");
+        EXPECT_FALSE(fs::exists(staleBackup));
+
+        // Once that save has ended, the next save removes what it left.
+        const char byte = 1;
+        ASSERT_EQ(write(stop[1], &byte, 1), 1);
+        int status = 0;
+        ASSERT_EQ(waitpid(running, &status, 0), running);
+        running = 0;
+        for (int fd : {ready[0], ready[1], stop[0], stop[1]}) close(fd);
+        BuildDesign(1);
+        ASSERT_EQ(DB_SaveDataBase(path.c_str()), 1) << E_LastError();
+        EXPECT_FALSE(fs::exists(held));
+        DB_DiscardDataBase();
     }();
 }
 
