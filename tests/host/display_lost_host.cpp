@@ -6,9 +6,11 @@
 // SCENE "wire": Wires&Buses, the wire tool, two clicks on the demo's first
 // page: a wire half drawn, its next segment following the pointer.
 // SCENE "input-box": Page > Rename Page, whose input box stays open.
-// Once the scene stands, the line "READY" goes to standard output; the
-// host then runs on as norvo32 does (its input read from standard input)
-// until it ends, and its status is this program's.
+// Once the scene stands (the box shown), the line "READY" goes to standard
+// output; the host then runs on as norvo32 does (its input read from
+// standard input) until it ends, and its status is this program's.
+#include "editor/shell/forms.h"
+#include "editor/shell/nvoinpbg.h"
 #include "editor/shell/schmain.h"
 #include "host/host_run.h"
 #include "platform/kernel/nvokernel32.h"
@@ -54,11 +56,9 @@ int main(int argc, char** argv)
             Ready();
         } else if (scene == "input-box") {
             // The box opens from the event loop and waits there: "READY"
-            // comes just before it.
-            QTimer::singleShot(0, [&m] {
-                Ready();
-                palvane_test::Trigger(m.M_PageRen);
-            });
+            // comes once it shows.
+            palvane_test::WhenShown([] { return FormInstance<NvoInpBG>().Visible(); }, [] { Ready(); });
+            QTimer::singleShot(0, [&m] { palvane_test::Trigger(m.M_PageRen); });
         } else {
             Ready();
         }
