@@ -14,6 +14,7 @@
 #include "editor/shell/schmain.h"
 #include "host/host_run.h"
 #include "platform/kernel/nvokernel32.h"
+#include "platform/winsys/nested_runs.h"
 #include "tests/host/host_fixture.h"
 
 #include <QApplication>
@@ -55,10 +56,14 @@ int main(int argc, char** argv)
             palvane_test::ClickPage(m, -26, -20);
             Ready();
         } else if (scene == "input-box") {
-            // The box opens from the event loop and waits there: "READY"
-            // comes once it shows.
+            // The user chooses the command once the editor is at its own
+            // level (the start-up ended, no command of the host running:
+            // one that paints runs the event loop inside it); the box opens
+            // from the event loop and waits there. "READY" comes once it
+            // shows.
+            palvane_test::WhenShown([] { return winsys::NestedRunDepth() == 0; },
+                                    [&m] { QTimer::singleShot(0, [&m] { palvane_test::Trigger(m.M_PageRen); }); });
             palvane_test::WhenShown([] { return FormInstance<NvoInpBG>().Visible(); }, [] { Ready(); });
-            QTimer::singleShot(0, [&m] { palvane_test::Trigger(m.M_PageRen); });
         } else {
             Ready();
         }
