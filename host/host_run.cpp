@@ -306,8 +306,8 @@ struct CrashRescue {
     volatile sig_atomic_t armed = 0;
     // The design is being written back to its file.
     volatile sig_atomic_t saving = 0;
-    // Set before `armed` and only while it is clear, except for the
-    // folders, which the child process alone reads.
+    // Written by the main thread outside the handler: the handler reads
+    // the design's name, the child process that makes the copy the rest.
     std::string designFile;
     std::string jobFolder;
     std::string homeFolder;
@@ -516,11 +516,13 @@ void OnCrash(int signal, siginfo_t* info, void*)
 void UseAlternativeStack()
 {
     static std::unique_ptr<char[]> stack;
-    stack_t current {};
-    if (sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) == 0) return;
     // Room for the kernel's save and SQLite in the child that makes the
-    // copy; the pages are touched only when used.
+    // copy; the pages are touched only when used. A smaller stack set up
+    // before (a sanitizer's, for its own handlers) is replaced.
     constexpr size_t kSize = 1024 * 1024;
+    stack_t current {};
+    if (sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) == 0 && current.ss_size >= kSize)
+        return;
     if (!stack) stack.reset(new char[kSize]);
     stack_t alternative {};
     alternative.ss_sp = stack.get();
