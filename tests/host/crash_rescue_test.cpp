@@ -116,6 +116,30 @@ TEST_F(Crash, ACopyThatHangsIsStoppedAndTheProcessEndsByTheSignal)
         << messages[0].toStdString();
 }
 
+// A crash while the close that an end signal started runs: whenever it
+// comes, the process ends by it and the edit is kept, in the design file
+// (the save was done) or in the rescue file (the design file then whole,
+// the previous design or the new one).
+TEST_F(Crash, ACrashDuringTheCloseKeepsTheEditInTheFileOrARescue)
+{
+    Start();
+    EditAndWaitForRest();
+    const auto pid = static_cast<pid_t>(host.processId());
+    ASSERT_EQ(kill(pid, SIGTERM), 0);
+    ASSERT_EQ(kill(pid, SIGSEGV), 0);
+    ASSERT_TRUE(Finish()) << "the host did not end\n" << Report();
+    EXPECT_EQ(host.exitStatus(), QProcess::CrashExit) << Report();
+    EXPECT_EQ(host.exitCode(), SIGSEGV) << Report();
+    const QString rescue = jobs + "/d.nvd.unsaved.nvd";
+    if (QFileInfo::exists(rescue)) {
+        EXPECT_TRUE(HoldsTheEdit(rescue));
+        EXPECT_TRUE(FileBytes(design) == before || HoldsTheEdit(design)) << Report();
+        EXPECT_EQ(CopyNamed(HostMessages(err).filter("crashed").value(0)), rescue) << Report();
+    } else {
+        EXPECT_TRUE(HoldsTheEdit(design)) << Report();
+    }
+}
+
 // A new design is written nowhere, at a close or after a crash.
 TEST_F(Crash, OfANewDesignSaysItIsWrittenNowhere)
 {

@@ -102,6 +102,21 @@ TEST_F(Signal, AnEndingSignalWhileTheEditorStartsClosesItOnceItIsUp)
     }
 }
 
+// More signals while the close that the first one started runs (a user
+// pressing Ctrl-C again, then Ctrl-\) change nothing: the design is
+// written back once.
+TEST_F(Signal, MoreSignalsDuringTheCloseChangeNothing)
+{
+    Start();
+    EditAndWaitForRest();
+    const auto pid = static_cast<pid_t>(host.processId());
+    for (const char* name : {"SIGINT", "SIGINT", "SIGQUIT", "SIGUSR1", "SIGRTMIN"})
+        ASSERT_EQ(kill(pid, SignalNamed(name)), 0) << name;
+    ASSERT_TRUE(Finish()) << "the host did not end\n" << Report();
+    ExpectWrittenBack();
+    EXPECT_EQ(out.count("SHUTDOWN"), 1) << Report();
+}
+
 // The suite that reads the host's standard output goes away: the next line
 // the host writes there (the shutdown, when the editor closes) raises
 // SIGPIPE, which must not end the process before the design is written.
