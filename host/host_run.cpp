@@ -11,17 +11,24 @@
 #include <QTimer>
 #include <QtGui/qguiapplication_platform.h>
 
+#include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <pwd.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -75,6 +82,8 @@ struct HostState {
     // (a start-up message box runs the event loop) wait until it is up,
     // all but the close.
     bool starting = true;
+    // An end signal has closed the editor.
+    bool closing = false;
 };
 
 // Passes one command to the editor; a failure is reported as one line.
@@ -145,6 +154,71 @@ std::string Refusal(const std::string& aname, const std::string& command)
     return "\"" + Escaped(verb) + "\" is not a verb of the editor (it takes " + verbs + ")";
 }
 
+// The signals that end the host are turned into a byte on this pair, read
+// from the event loop: the signal's number, or kWriteFailed for a SIGPIPE
+// that a write of the process itself raised. Its ends do not block: a flood
+// of signals never stops the thread that a handler interrupts, and the
+// reader takes what is there.
+int g_signalPipe[2] = {-1, -1};
+constexpr unsigned char kWriteFailed = 0x80;
+// The ending signals the host has taken (those it found at their default).
+bool g_takenSignals[NSIG] = {};
+
+void OnSignal(int signal, siginfo_t* info, void*)
+{
+    const int saved = errno;
+    unsigned char byte = static_cast<unsigned char>(signal);
+    if (signal == SIGPIPE && info && info->si_pid == getpid()) byte = kWriteFailed;
+    const ssize_t written = write(g_signalPipe[1], &byte, 1);
+    (void)written;
+    errno = saved;
+}
+
+// The signals whose default action ends the process without a fault behind
+// them: a request to end (TERM, INT, HUP, QUIT: Ctrl-\), the suite's own
+// signals (USR1, USR2, the real-time signals the C library leaves free), a
+// timer or a limit that ran out (ALRM, VTALRM, PROF, XCPU, XFSZ), a reader
+// that went away (PIPE), and the rest of that class (STKFLT, IO, PWR). Each
+// closes the editor as "EX" does, and the design is written back.
+std::vector<int> EndingSignals()
+{
+    std::vector<int> ending = {SIGTERM, SIGINT,  SIGHUP,    SIGQUIT, SIGUSR1,   SIGUSR2, SIGPIPE, SIGALRM,
+                               SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSTKFLT, SIGIO,   SIGPWR};
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) ending.push_back(signal);
+    return ending;
+}
+
+void TakeSignal(int signal)
+{
+    struct sigaction action {};
+    action.sa_sigaction = &OnSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART | SA_SIGINFO;
+    if (sigaction(signal, &action, nullptr) == 0) g_takenSignals[signal] = true;
+}
+
+// A library that writes to sockets sets SIGPIPE to be ignored for its own
+// writes (the printing system's does when the editor's start-up asks for
+// the default printer, D-Bus when it connects): an ending signal the host
+// took and finds ignored now is taken back. A failed write of such a
+// library is told from standard output's by the reader side (see
+// StandardOutputGone) and changes nothing.
+void TakeBack(int signal)
+{
+    if (signal <= 0 || signal >= NSIG || !g_takenSignals[signal]) return;
+    struct sigaction current {};
+    if (sigaction(signal, nullptr, &current) != 0) return;
+    if ((current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_IGN) TakeSignal(signal);
+}
+
+// Whether standard output has lost its reader (a pipe whose reading end is
+// closed, a socket whose peer went away).
+bool StandardOutputGone()
+{
+    pollfd out {STDOUT_FILENO, POLLOUT, 0};
+    return poll(&out, 1, 0) == 1 && (out.revents & (POLLERR | POLLHUP)) != 0;
+}
+
 // Every command the editor sends is printed for the suite. As the suite's
 // hub the host also delivers those addressed to the editor back to it: in
 // the order sent, once the sending procedure has returned and no dialog of
@@ -154,6 +228,9 @@ void OnNotifyServer(void* context, const char* aname, const char* command)
     auto* state = static_cast<HostState*>(context);
     const std::string sender = aname ? aname : "";
     const std::string text = command ? command : "";
+    // A reader of standard output that has gone raises SIGPIPE here, which
+    // closes the editor as an end signal does.
+    TakeBack(SIGPIPE);
     std::printf("%s\t%s\n", sender.c_str(), text.c_str());
     std::fflush(stdout);
     if (text == "SHUTDOWN") {
@@ -163,17 +240,6 @@ void OnNotifyServer(void* context, const char* aname, const char* command)
     }
     if (AddressedToEditor(text))
         winsys::RunWhenUnwound([state, sender, text] { Deliver(*state, sender, text); });
-}
-
-// The signals that end the host are turned into a byte on this pair, read
-// from the event loop.
-int g_signalPipe[2] = {-1, -1};
-
-void OnSignal(int)
-{
-    const char byte = 1;
-    const ssize_t written = write(g_signalPipe[1], &byte, 1);
-    (void)written;
 }
 
 // The editor's job folder, "" when it gives none.
@@ -210,6 +276,313 @@ void SaveElsewhere(const std::string& designFile, const std::string& why, const 
                      "norvo32: the design was not saved to %s: %s; it could not be written anywhere else either "
                      "(%s): the session's work is lost\n",
                      designFile.c_str(), why.c_str(), error.c_str());
+}
+
+// ---- A crash ---------------------------------------------------------------
+//
+// A fault (SIGSEGV, SIGBUS, SIGILL, SIGFPE), an abort (SIGABRT: a failed
+// check, an exception nothing caught, the C library finding the heap
+// damaged), a trap or a refused system call (SIGTRAP, SIGSYS) ends the
+// process, and what the session did since the design was opened would be
+// lost. While a design is open the host catches them: the design as the
+// kernel holds it is written to a rescue file (RescueDesign: the job folder,
+// else the home folder, else the temporary folder; never the design's own
+// file, which the crash may have caught half-way through a step), standard
+// error names that file, and the process then ends by the same signal, so
+// that its status and core are those of the crash.
+//
+// The memory may be damaged and a lock may be held by the code that
+// crashed (the allocator's, say), so the copy is made by a child process,
+// started without the C library's fork handlers (_Fork, which is safe in a
+// signal handler), with the edit going put back first; the crashed process
+// only waits for it, and kills it when it has not finished within
+// kCrashCopySeconds (it hangs on such a lock). The handler itself calls only
+// what is safe in a signal handler.
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP, SIGSYS};
+constexpr int kCrashCopySeconds = 5;
+
+struct CrashRescue {
+    // From the design's opening until the kernel discards it.
+    volatile sig_atomic_t armed = 0;
+    // The design is being written back to its file.
+    volatile sig_atomic_t saving = 0;
+    // Written by the main thread outside the handler: the handler reads
+    // the design's name, the child process that makes the copy the rest.
+    std::string designFile;
+    std::string jobFolder;
+    std::string homeFolder;
+    // The actions the host's handler replaced, put back before the signal
+    // is raised again.
+    struct sigaction previous[NSIG] = {};
+    bool installed[NSIG] = {};
+};
+CrashRescue g_crash;
+// The thread that is handling a crash (0: none).
+std::atomic<pid_t> g_crashThread{0};
+
+// A message built without allocating, for a signal handler.
+class CrashText {
+public:
+    CrashText& operator<<(const char* text)
+    {
+        for (; text && *text && length_ < sizeof text_ - 1; ++text) text_[length_++] = *text;
+        return *this;
+    }
+    CrashText& operator<<(long number)
+    {
+        char digits[24];
+        int count = 0;
+        const bool negative = number < 0;
+        unsigned long rest = negative ? 0UL - static_cast<unsigned long>(number) : static_cast<unsigned long>(number);
+        do {
+            digits[count++] = static_cast<char>('0' + rest % 10);
+            rest /= 10;
+        } while (rest != 0);
+        if (negative) *this << "-";
+        while (count > 0) {
+            const char digit[2] = {digits[--count], '\0'};
+            *this << digit;
+        }
+        return *this;
+    }
+    void Write(int fd) const
+    {
+        for (size_t done = 0; done < length_;) {
+            const ssize_t put = write(fd, text_ + done, length_ - done);
+            if (put < 0 && errno == EINTR) continue;
+            if (put <= 0) return;
+            done += static_cast<size_t>(put);
+        }
+    }
+
+private:
+    char text_[8192];
+    size_t length_ = 0;
+};
+
+const char* SignalName(int signal)
+{
+    switch (signal) {
+    case SIGSEGV: return "SIGSEGV";
+    case SIGBUS: return "SIGBUS";
+    case SIGILL: return "SIGILL";
+    case SIGFPE: return "SIGFPE";
+    case SIGABRT: return "SIGABRT";
+    case SIGTRAP: return "SIGTRAP";
+    case SIGSYS: return "SIGSYS";
+    default: return "a signal";
+    }
+}
+
+long MillisecondsSince(const timespec& start)
+{
+    timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (now.tv_sec - start.tv_sec) * 1000L + (now.tv_nsec - start.tv_nsec) / 1000000L;
+}
+
+// In the child process: the design as the kernel holds it, with the edit
+// going at the crash put back, written to a rescue file; the file's name
+// ("W" before it) or why nothing was written ("E") goes to `report`.
+[[noreturn]] void CopyAfterCrash(int report)
+{
+    // Should the copy crash too, it ends by its own signal; nothing of the
+    // parent's handling runs in it.
+    struct sigaction plain {};
+    plain.sa_handler = SIG_DFL;
+    sigemptyset(&plain.sa_mask);
+    for (int signal = 1; signal < NSIG; ++signal) sigaction(signal, &plain, nullptr);
+    while (DB_ChangeDepth() > 0)
+        if (DB_EndChange(0) == 0) break;
+    std::string written;
+    std::string error;
+    const bool saved =
+        RescueDesign(g_crash.designFile, {g_crash.jobFolder, g_crash.homeFolder}, written, error);
+    const std::string line = (saved ? "W" : "E") + (saved ? written : error);
+    for (size_t done = 0; done < line.size();) {
+        const ssize_t put = write(report, line.data() + done, line.size() - done);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) break;
+        done += static_cast<size_t>(put);
+    }
+    _exit(saved ? 0 : 1);
+}
+
+// In the crashed process: has the session copied by a child process and
+// says on standard error where it went, or why it went nowhere.
+void RescueAfterCrash(int signal)
+{
+    CrashText text;
+    text << "norvo32: the editor crashed (" << SignalName(signal) << ")";
+    if (g_crash.designFile.empty()) {
+        text << "; its new design is not written anywhere\n";
+        text.Write(STDERR_FILENO);
+        return;
+    }
+    if (g_crash.saving)
+        text << " while the design was being written back to " << g_crash.designFile.c_str()
+             << ", which holds the design as it was or the session's work whole";
+    else
+        text << "; the design was not saved to " << g_crash.designFile.c_str() << ", which is left as it was";
+
+    char report[4096];
+    size_t got = 0;
+    const char* failure = nullptr;
+    int channel[2];
+    pid_t child = -1;
+    if (pipe2(channel, O_CLOEXEC) != 0) {
+        failure = "no pipe to a process making the copy could be made";
+    } else if ((child = _Fork()) < 0) {
+        failure = "no process could be started to make the copy";
+        close(channel[0]);
+        close(channel[1]);
+    } else if (child == 0) {
+        close(channel[0]);
+        CopyAfterCrash(channel[1]);
+    } else {
+        close(channel[1]);
+        timespec start {};
+        clock_gettime(CLOCK_MONOTONIC, &start);
+        bool ended = false;
+        for (;;) {
+            const long left = kCrashCopySeconds * 1000L - MillisecondsSince(start);
+            if (left <= 0) break;
+            pollfd wait {channel[0], POLLIN, 0};
+            const int ready = poll(&wait, 1, static_cast<int>(left));
+            if (ready < 0 && errno == EINTR) continue;
+            if (ready <= 0) continue;
+            const ssize_t n = read(channel[0], report + got, sizeof report - 1 - got);
+            if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+            if (n <= 0) {
+                ended = true;
+                break;
+            }
+            got += static_cast<size_t>(n);
+        }
+        close(channel[0]);
+        if (!ended) {
+            kill(child, SIGKILL);
+            failure = "the copy did not finish in time and was stopped";
+        }
+        int status = 0;
+        pid_t waited;
+        while ((waited = waitpid(child, &status, 0)) < 0 && errno == EINTR) {
+        }
+        if (ended && waited == child && WIFSIGNALED(status) && (got == 0 || report[0] != 'W'))
+            failure = "the process making the copy crashed too";
+    }
+    report[got] = '\0';
+    if (!failure && got > 1 && report[0] == 'W') {
+        text << "; a copy of the session made after the crash is in " << report + 1 << "\n";
+    } else {
+        text << "; no copy of the session could be written (";
+        if (failure) text << failure;
+        else if (got > 1) text << report + 1;
+        else text << "the process making the copy gave no answer";
+        text << "): the session's work is lost\n";
+    }
+    text.Write(STDERR_FILENO);
+}
+
+void OnCrash(int signal, siginfo_t* info, void*)
+{
+    const int saved = errno;
+    const pid_t self = gettid();
+    pid_t none = 0;
+    if (!g_crashThread.compare_exchange_strong(none, self) && none != self) {
+        // Another thread crashed first: it ends the process once the copy
+        // is made.
+        for (;;) pause();
+    }
+    // A crash inside this handler goes straight to the signal's own end.
+    const bool first = none == 0;
+    if (first && g_crash.armed) RescueAfterCrash(signal);
+    if (signal > 0 && signal < NSIG && g_crash.installed[signal])
+        sigaction(signal, &g_crash.previous[signal], nullptr);
+    else
+        ::signal(signal, SIG_DFL);
+    errno = saved;
+    // A fault the processor raised comes again once the handler returns,
+    // now with the signal's own action, and the core shows where it
+    // happened; a signal that was sent (kill, abort, a trap) is raised
+    // again, and is delivered once this handler has returned.
+    const bool fault = (signal == SIGSEGV || signal == SIGBUS || signal == SIGILL || signal == SIGFPE) &&
+                       info && info->si_code > 0;
+    if (!fault) raise(signal);
+}
+
+// An alternative stack for the main thread's handlers, so that a crash by
+// stack overflow is handled too; the copy is made on it as well.
+void UseAlternativeStack()
+{
+    static std::unique_ptr<char[]> stack;
+    // Room for the kernel's save and SQLite in the child that makes the
+    // copy; the pages are touched only when used. A smaller stack set up
+    // before (a sanitizer's, for its own handlers) is replaced.
+    constexpr size_t kSize = 1024 * 1024;
+    stack_t current {};
+    if (sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE) == 0 && current.ss_size >= kSize)
+        return;
+    if (!stack) stack.reset(new char[kSize]);
+    stack_t alternative {};
+    alternative.ss_sp = stack.get();
+    alternative.ss_size = kSize;
+    sigaltstack(&alternative, nullptr);
+}
+
+// From the opening of `designFile` (empty: a new design written nowhere)
+// until DisarmCrashRescue, a crash writes the session to a rescue file.
+void ArmCrashRescue(const std::string& designFile)
+{
+    g_crash.armed = 0;
+    g_crash.saving = 0;
+    g_crash.designFile = designFile;
+    g_crash.jobFolder.clear();
+    g_crash.homeFolder = HomeFolder();
+    UseAlternativeStack();
+    struct sigaction action {};
+    action.sa_sigaction = &OnCrash;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    for (const int signal : kCrashSignals) {
+        if (g_crash.installed[signal]) continue;
+        struct sigaction previous {};
+        if (sigaction(signal, nullptr, &previous) != 0) continue;
+        // A signal the user's environment ignores stays ignored.
+        if ((previous.sa_flags & SA_SIGINFO) == 0 && previous.sa_handler == SIG_IGN) continue;
+        if (sigaction(signal, &action, &g_crash.previous[signal]) == 0) g_crash.installed[signal] = true;
+    }
+    g_crash.armed = 1;
+}
+
+// Where a rescue after a crash goes first: the job folder as the editor's
+// settings give it.
+void SetCrashRescueFolder(const std::string& jobFolder)
+{
+    if (!jobFolder.empty()) g_crash.jobFolder = jobFolder;
+}
+
+// The actions replaced are put back: a crash once the design is written
+// back or discarded has nothing to rescue.
+void DisarmCrashRescue()
+{
+    g_crash.armed = 0;
+    g_crash.saving = 0;
+    for (const int signal : kCrashSignals) {
+        if (!g_crash.installed[signal]) continue;
+        sigaction(signal, &g_crash.previous[signal], nullptr);
+        g_crash.installed[signal] = false;
+    }
+}
+
+// Writes the design back to its file, as checked again at this moment; a
+// crash meanwhile says that the file may hold either version.
+bool SaveBack(const std::string& designFile, std::string& error)
+{
+    g_crash.saving = 1;
+    const bool saved = CheckWritable(designFile, error) && SaveDesignFile(designFile, error);
+    g_crash.saving = 0;
+    return saved;
 }
 
 // The end of the display. When the connection to the X server breaks (the
@@ -281,7 +654,7 @@ bool DisplayBroken()
         if (!jobFolder.empty()) g_watch.jobFolder = jobFolder;
         if (Palvane_CloseWithoutDisplay(g_watch.editor, PALVANE_CLOSE_END_COMMAND) == 1) {
             std::string error;
-            if (CheckWritable(designFile, error) && SaveDesignFile(designFile, error)) {
+            if (SaveBack(designFile, error)) {
                 std::fprintf(stderr, "norvo32: %s; the editor closed and the design was written back to %s\n",
                              cause.c_str(), designFile.c_str());
                 _exit(0);
@@ -352,12 +725,16 @@ void StopDisplayWatch()
 void CatchEndSignals()
 {
     if (g_signalPipe[0] >= 0) return;
-    if (socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0) return;
-    struct sigaction action {};
-    action.sa_handler = &OnSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &action, nullptr);
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, g_signalPipe) != 0) return;
+    for (const int signal : EndingSignals()) {
+        // A signal that ends nothing here is left as it is: one the user's
+        // environment ignores (nohup, a shell's background job) or that a
+        // library of the process handles.
+        struct sigaction current {};
+        if (sigaction(signal, nullptr, &current) != 0) continue;
+        if ((current.sa_flags & SA_SIGINFO) != 0 || current.sa_handler != SIG_DFL) continue;
+        TakeSignal(signal);
+    }
 }
 
 int RunHost(const HostOptions& options)
@@ -374,6 +751,9 @@ int RunHost(const HostOptions& options)
             return 1;
         }
     }
+    // From here until the design is discarded a crash does not lose the
+    // session: it is written to a rescue file.
+    ArmCrashRescue(designFile);
 
     // Work waiting for the event loop to unwind holds the state, so that
     // it finds the editor gone rather than the state when the host ended
@@ -383,10 +763,13 @@ int RunHost(const HostOptions& options)
     state.editor = Palvane_CreateInstance();
     if (!state.editor) {
         std::fprintf(stderr, "norvo32: the editor could not be created\n");
+        DisarmCrashRescue();
         DB_DiscardDataBase();
         return 1;
     }
     Palvane_SetNotifyServer(state.editor, &OnNotifyServer, &state);
+    // The job folder as the editor has it before its settings are read.
+    SetCrashRescueFolder(JobFolder(state.editor));
     // From here on a display that goes does not lose the session.
     StartDisplayWatch(state.editor, designFile);
     Palvane_SetSeverPath(state.editor, options.dataFolder.toLocal8Bit().constData());
@@ -400,10 +783,22 @@ int RunHost(const HostOptions& options)
         endSignals = std::make_unique<QSocketNotifier>(g_signalPipe[0], QSocketNotifier::Read);
         QObject::connect(endSignals.get(), &QSocketNotifier::activated, [shared] {
             HostState& state = *shared;
-            char byte = 0;
-            const ssize_t got = read(g_signalPipe[0], &byte, 1);
-            (void)got;
-            if (state.shutdown || !state.editor) return;
+            // A SIGPIPE raised by a write of the process ends it only when
+            // standard output has lost its reader: the suite is gone. A
+            // library's socket whose other end went away ends nothing.
+            bool ends = false;
+            unsigned char bytes[64];
+            for (ssize_t got; (got = read(g_signalPipe[0], bytes, sizeof bytes)) > 0;)
+                for (ssize_t i = 0; i < got; ++i)
+                    if (bytes[i] != kWriteFailed || StandardOutputGone()) ends = true;
+            if (!ends) return;
+            // One close is enough: a signal during it (a second Ctrl-C, the
+            // write of the shutdown to a reader that went away) changes
+            // nothing. When the display has gone, its end takes over: the
+            // window system ends the process at its next turn, and the
+            // design is written as the display watch does it.
+            if (state.shutdown || !state.editor || state.closing || DisplayBroken()) return;
+            state.closing = true;
             char error[512];
             if (Palvane_NotifyMe(state.editor, "PALVANE", "PALVANE,EX", error, static_cast<int32_t>(sizeof error)) != 0) {
                 QTimer::singleShot(0, qApp, &QCoreApplication::quit);
@@ -465,6 +860,7 @@ int RunHost(const HostOptions& options)
         winsys::NestedRun startUp;
         loaded = Palvane_Load(state.editor, 0) != 0;
     }
+    for (const int signal : EndingSignals()) TakeBack(signal);
     state.starting = false;
     if (!loaded) {
         std::fprintf(stderr, "norvo32: the editor did not start\n");
@@ -475,6 +871,7 @@ int RunHost(const HostOptions& options)
         // What still waits for the event loop finds no editor.
         state.editor = nullptr;
         state.shutdown = true;
+        DisarmCrashRescue();
         DB_DiscardDataBase();
         return 1;
     }
@@ -482,6 +879,7 @@ int RunHost(const HostOptions& options)
     // The job folder as the settings loaded give it, for an end at exit,
     // when the editor is not asked any more.
     g_watch.jobFolder = JobFolder(state.editor);
+    SetCrashRescueFolder(g_watch.jobFolder);
     if (options.started) options.started(state.editor);
     if (!state.shutdown) QApplication::exec();
     reader.Stop();
@@ -489,6 +887,7 @@ int RunHost(const HostOptions& options)
     // Where the design goes should its own file not take it: the job
     // folder as the editor's settings have it at the close.
     const std::string jobFolder = JobFolder(state.editor);
+    SetCrashRescueFolder(jobFolder);
     // Releasing the editor may still run the event loop (a window that
     // closes only now): the watch lasts until it has gone.
     Palvane_Release(state.editor);
@@ -501,12 +900,13 @@ int RunHost(const HostOptions& options)
         // The file may have changed during the session (made read-only,
         // replaced by a directory): checked again as at the start, so that
         // what its rights forbid is not written.
-        if (!CheckWritable(designFile, error) || !SaveDesignFile(designFile, error)) {
+        if (!SaveBack(designFile, error)) {
             SaveElsewhere(designFile, error, jobFolder);
             status = 1;
         }
     }
     // The design is closed while the application still exists.
+    DisarmCrashRescue();
     DB_DiscardDataBase();
     return status;
 }

@@ -23,10 +23,17 @@ struct HostOptions {
     std::function<void(PalvaneInstance*)> started;
 };
 
-// Notes SIGTERM, SIGINT and SIGHUP from now on; RunHost acts on them once
-// an event loop runs, however long the start-up takes.
+// Notes from now on every signal whose default action ends the process
+// without a fault behind it (SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1,
+// SIGUSR2, SIGPIPE, SIGALRM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF,
+// SIGSTKFLT, SIGIO, SIGPWR, SIGRTMIN..SIGRTMAX), unless it is ignored or
+// handled already; RunHost closes the editor on them as on "EX" once an
+// event loop runs, however long the start-up takes.
 void CatchEndSignals();
 
 // Runs the host; returns the process's exit status (0 when the editor ran
-// and the design was written back).
+// and the design was written back). While the design is open a crash
+// (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP, SIGSYS) writes the
+// session to a rescue file, never over the design file, names it on
+// standard error and ends the process by that signal.
 int RunHost(const HostOptions& options);

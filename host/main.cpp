@@ -20,10 +20,18 @@
 // may not write is refused at the start as well; should the save at the
 // close fail anyway, the design is written to a new file in the job folder
 // (else the home folder), standard error names it and the status is 1.
-// SIGTERM, SIGINT and SIGHUP close the editor the normal way, so the design
-// is written back then too. When the connection to the display breaks, the
-// design is written back (status 0) or, with an edit unfinished, rescued as
-// above (status 1), and standard error says which.
+// Every signal whose default action ends the process without a fault
+// behind it (SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGPIPE, the
+// real-time signals and the rest of that class) closes the editor the
+// normal way, so the design is written back then too; a signal the
+// environment ignores stays ignored. A crash (SIGSEGV, SIGBUS, SIGILL,
+// SIGFPE, SIGABRT, SIGTRAP, SIGSYS) leaves the design file as it was: the
+// session is written to a rescue file as above, standard error names it,
+// and the process ends by that signal. When the connection to the display
+// breaks, the design is written back (status 0) or, with an edit
+// unfinished, rescued as above (status 1), and standard error says which.
+// Without a display, or with a DISPLAY whose X server does not answer, the
+// host says so and ends with status 2 before any window opens.
 #include "host/command_reader.h"
 #include "host/host_run.h"
 #include "platform/kernel/nvokernel32.h"
@@ -34,9 +42,16 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
+
+#include <dlfcn.h>
 
 namespace {
 
@@ -46,6 +61,79 @@ bool HasDisplay()
     const char* x = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     return (x && *x) || (wayland && *wayland);
+}
+
+// How long the X server named by DISPLAY may take to answer the connection.
+// A display forwarded over a slow link answers within a second or two.
+constexpr int kDisplayAnswerSeconds = 10;
+
+// Whether the window system will connect to the X server DISPLAY names:
+// QT_QPA_PLATFORM names xcb alone, or it is not set and no Wayland display
+// is there to be taken first.
+bool StartsOnX()
+{
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (platform && *platform) {
+        const std::string name = platform;
+        return name == "xcb" || name.rfind("xcb:", 0) == 0;
+    }
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const char* x = std::getenv("DISPLAY");
+    return !(wayland && *wayland) && x && *x;
+}
+
+// Connects to the X server DISPLAY names, as the window system will, and
+// closes the connection again: "" when it answered, else why not. The
+// window system itself ends the process with an abort when it cannot
+// connect, and waits forever for a server that accepts the connection but
+// never answers (one stopped, a forwarding whose other end hangs), so the
+// host asks first, with a time limit. The X library is the one the window
+// system loads.
+std::string DisplayRefusal()
+{
+    using Connect = void* (*)(const char*, int*);
+    using HasError = int (*)(void*);
+    using Disconnect = void (*)(void*);
+    void* xcb = dlopen("libxcb.so.1", RTLD_LAZY | RTLD_LOCAL);
+    if (!xcb) return {};
+    const auto connect = reinterpret_cast<Connect>(dlsym(xcb, "xcb_connect"));
+    const auto hasError = reinterpret_cast<HasError>(dlsym(xcb, "xcb_connection_has_error"));
+    const auto disconnect = reinterpret_cast<Disconnect>(dlsym(xcb, "xcb_disconnect"));
+    if (!connect || !hasError || !disconnect) return {};
+
+    // The connection is made on a thread of its own, which is left behind
+    // when the server does not answer in time (the process then ends).
+    struct Attempt {
+        std::mutex mutex;
+        std::condition_variable done;
+        bool answered = false;
+        int error = 0;
+    };
+    const auto attempt = std::make_shared<Attempt>();
+    std::thread([attempt, connect, hasError, disconnect] {
+        void* connection = connect(nullptr, nullptr);
+        const int error = hasError(connection);
+        disconnect(connection);
+        const std::lock_guard<std::mutex> lock(attempt->mutex);
+        attempt->answered = true;
+        attempt->error = error;
+        attempt->done.notify_all();
+    }).detach();
+    std::unique_lock<std::mutex> lock(attempt->mutex);
+    if (!attempt->done.wait_for(lock, std::chrono::seconds(kDisplayAnswerSeconds),
+                                [&attempt] { return attempt->answered; }))
+        return "its X server accepted the connection but did not answer within " +
+               std::to_string(kDisplayAnswerSeconds) + " seconds";
+    switch (attempt->error) {
+    case 0: return {};
+    // XCB_CONN_CLOSED_PARSE_ERR
+    case 7: return "it is not the name of a display (host:number.screen)";
+    // XCB_CONN_CLOSED_INVALID_SCREEN
+    case 8: return "its X server has no such screen";
+    default:
+        return "no X server answers there, or it refused the connection (a display of a session that has ended, "
+               "a forwarding that has closed, or one this user may not use)";
+    }
 }
 
 constexpr const char* kUsage =
@@ -97,6 +185,21 @@ int main(int argc, char** argv)
                      "norvo32: no display found; run it under a virtual display instead: "
                      "xvfb-run ./run.sh\n");
         return 2;
+    }
+    if (StartsOnX()) {
+        if (const std::string why = DisplayRefusal(); !why.empty()) {
+            const char* display = std::getenv("DISPLAY");
+            if (display && *display)
+                std::fprintf(stderr,
+                             "norvo32: the display \"%s\" (DISPLAY) cannot be used: %s; start the editor on a "
+                             "running display, or under a virtual one: xvfb-run ./run.sh\n",
+                             display, why.c_str());
+            else
+                std::fprintf(stderr,
+                             "norvo32: no display found (QT_QPA_PLATFORM asks for X, and DISPLAY names no "
+                             "display); run it under a virtual display instead: xvfb-run ./run.sh\n");
+            return 2;
+        }
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName("norvo32");

@@ -6,12 +6,15 @@
 // SCENE "wire": Wires&Buses, the wire tool, two clicks on the demo's first
 // page: a wire half drawn, its next segment following the pointer.
 // SCENE "input-box": Page > Rename Page, whose input box stays open.
-// Once the scene stands, the line "READY" goes to standard output; the
-// host then runs on as norvo32 does (its input read from standard input)
-// until it ends, and its status is this program's.
+// Once the scene stands (the box shown), the line "READY" goes to standard
+// output; the host then runs on as norvo32 does (its input read from
+// standard input) until it ends, and its status is this program's.
+#include "editor/shell/forms.h"
+#include "editor/shell/nvoinpbg.h"
 #include "editor/shell/schmain.h"
 #include "host/host_run.h"
 #include "platform/kernel/nvokernel32.h"
+#include "platform/winsys/nested_runs.h"
 #include "tests/host/host_fixture.h"
 
 #include <QApplication>
@@ -53,12 +56,14 @@ int main(int argc, char** argv)
             palvane_test::ClickPage(m, -26, -20);
             Ready();
         } else if (scene == "input-box") {
-            // The box opens from the event loop and waits there: "READY"
-            // comes just before it.
-            QTimer::singleShot(0, [&m] {
-                Ready();
-                palvane_test::Trigger(m.M_PageRen);
-            });
+            // The user chooses the command once the editor is at its own
+            // level (the start-up ended, no command of the host running:
+            // one that paints runs the event loop inside it); the box opens
+            // from the event loop and waits there. "READY" comes once it
+            // shows.
+            palvane_test::WhenShown([] { return winsys::NestedRunDepth() == 0; },
+                                    [&m] { QTimer::singleShot(0, [&m] { palvane_test::Trigger(m.M_PageRen); }); });
+            palvane_test::WhenShown([] { return FormInstance<NvoInpBG>().Visible(); }, [] { Ready(); });
         } else {
             Ready();
         }

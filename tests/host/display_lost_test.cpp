@@ -7,9 +7,14 @@
 // instead, status 1 (so too when Ctrl-C finds a wire half drawn and the
 // display goes inside the close it starts). Each case runs under a real X server that the test
 // starts and ends, with the real host (norvo32, or the same host with a
-// user's steps done first: display_lost_host).
+// user's steps done first: display_lost_host). The display goes once the
+// scene stands by what the host shows (it has refused a command sent after
+// the change; the input box is shown), never after a fixed time: a loaded
+// machine may take seconds over the start-up.
+#include "tests/host/host_process.h"
 #include "tests/support/stored_marks.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,7 +22,6 @@
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -66,12 +70,6 @@ const Case kCases[] = {
     {"WireBegunInterruptBoth", "wire", End::InterruptBoth, Outcome::WrittenOrRescued},
     {"InputBoxOpenServerKilled", "input-box", End::ServerKilled, Outcome::Rescued},
 };
-
-QByteArray FileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // The number of rows of a table in a design file, read with SQLite; -1 when
 // it cannot be read.
@@ -152,15 +150,24 @@ TEST_P(DisplayLost, TheSessionIsWrittenBackOrRescued)
     ASSERT_TRUE(host.waitForStarted(10000));
     // A change the design keeps: the first page's stored view.
     host.write("PALVANE,FS,1111,111,1,2\n");
-    // The editor is up once it holds its lock (norvo32), or says so when
-    // the user's steps are done (display_lost_host).
+    // display_lost_host says when the user's steps are done (with the
+    // input box: once it shows). Then, but for the input box, which holds
+    // every command back, the editor is at rest once it has refused a
+    // command sent after the change: the start-up has ended, the change
+    // is made, and nothing of the editor runs.
     QByteArray out;
-    for (int i = 0; i < 200; ++i) {
-        if (*c.scene ? out.contains("READY\n") : QFile::exists(dir.filePath("palvane.lock"))) break;
-        host.waitForReadyRead(50);
-        out += host.readAllStandardOutput();
+    QByteArray errors;
+    if (*c.scene) {
+        QDeadlineTimer deadline(60000);
+        while (!out.contains("READY\n") && host.state() == QProcess::Running && !deadline.hasExpired()) {
+            host.waitForReadyRead(50);
+            out += host.readAllStandardOutput();
+        }
+        ASSERT_TRUE(out.contains("READY\n")) << "the user's steps were not done";
     }
-    QThread::msleep(800);
+    if (std::string(c.scene) != "input-box") {
+        ASSERT_TRUE(WaitForRest(host, errors)) << "the editor did not take its input\n" << errors.toStdString();
+    }
 
     switch (c.end) {
     case End::ServerTerminated: ASSERT_EQ(kill(group, SIGTERM), 0); break;
@@ -175,7 +182,7 @@ TEST_P(DisplayLost, TheSessionIsWrittenBackOrRescued)
         server.waitForFinished(5000);
     }
     ASSERT_TRUE(finished) << "the host did not end";
-    const QString err = QString::fromLocal8Bit(host.readAllStandardError());
+    const QString err = QString::fromLocal8Bit(errors + host.readAllStandardError());
     const std::string messages = HostMessages(err);
     EXPECT_EQ(host.exitStatus(), QProcess::NormalExit) << err.toStdString();
 
