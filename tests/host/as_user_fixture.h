@@ -8,6 +8,7 @@
 
 #include "platform/kernel/nvokernel32.h"
 #include "tests/host/host_fixture.h"
+#include "tests/host/host_process.h"
 #include "tests/support/kernel_fixture.h"
 
 #include <QDir>
@@ -293,22 +294,6 @@ inline QString RescueNamed(const QString& err)
     const QRegularExpressionMatch m =
         QRegularExpression("the session's work is in (.+)$", QRegularExpression::MultilineOption).match(err);
     return m.hasMatch() ? m.captured(1) : QString();
-}
-
-// Whether the design file at `path` loads and holds the session's edit:
-// the page "Blinker" shown at (1000, 2000).
-inline ::testing::AssertionResult HoldsTheEdit(const QString& path)
-{
-    if (DB_LoadDataBase(QFile::encodeName(path).constData()) != 1)
-        return ::testing::AssertionFailure() << path.toStdString() << " does not load: " << E_LastError();
-    PageRec page{};
-    const int32_t id = OM_FindName(DB_PageMap(), "Blinker");
-    const bool read = id != 0 && DB_ReadPage(id, &page) == 1;
-    DB_DiscardDataBase();
-    if (!read) return ::testing::AssertionFailure() << "no page Blinker in " << path.toStdString();
-    if (page.ViewX != 1000 || page.ViewY != -2000)
-        return ::testing::AssertionFailure() << "the view is " << page.ViewX << "," << page.ViewY;
-    return ::testing::AssertionSuccess();
 }
 
 inline struct stat StatOf(const QString& path)

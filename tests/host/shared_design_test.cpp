@@ -109,6 +109,25 @@ protected:
 TEST_F(SharedDesign, ABackupPlantedByAnotherUserIsNeverWrittenThrough)
 {
     const QString backup = file + ".bak";
+    // The folders and designs.
+    const auto stickyTeam = [&] {
+        Own(folder, 1001, 2000, 03770);
+        Own(file, 1001, 2000, 0660);
+    };
+    const auto stickyPrivate = [&] {
+        Own(folder, 0, 0, 01777);
+        Own(file, 65534, 65534, 0600);
+    };
+    // What another user plants; each gives the file whose bytes must stay.
+    const auto linkToSecret = [&] {
+        const QString secret = PrivateFileOf(kMember);
+        EXPECT_TRUE(ShellAs(kOtherMember, "ln -s '" + secret + "' '" + backup + "'"));
+        return secret;
+    };
+    const auto emptyOfOutsider = [&] {
+        EXPECT_TRUE(ShellAs(kOutsider, "umask 0; : > '" + backup + "'"));
+        return backup;
+    };
     const struct {
         const char* name;
         std::function<void()> folderAndDesign;
@@ -118,59 +137,19 @@ TEST_F(SharedDesign, ABackupPlantedByAnotherUserIsNeverWrittenThrough)
         int status;
         const char* why;
     } cases[] = {
-        {"a link to the saver's private file in a sticky team folder",
-         [&] {
-             Own(folder, 1001, 2000, 03770);
-             Own(file, 1001, 2000, 0660);
-         },
-         [&] {
-             const QString secret = PrivateFileOf(kMember);
-             EXPECT_TRUE(ShellAs(kOtherMember, "ln -s '" + secret + "' '" + backup + "'"));
-             return secret;
-         },
-         false, kMember, 1, "symbolic link"},
-        {"the same link planted during the session",
-         [&] {
-             Own(folder, 1001, 2000, 03770);
-             Own(file, 1001, 2000, 0660);
-         },
-         [&] {
-             const QString secret = PrivateFileOf(kMember);
-             EXPECT_TRUE(ShellAs(kOtherMember, "ln -s '" + secret + "' '" + backup + "'"));
-             return secret;
-         },
-         true, kMember, 1, "symbolic link"},
-        {"an empty file of another user beside a private design in a sticky folder",
-         [&] {
-             Own(folder, 0, 0, 01777);
-             Own(file, 65534, 65534, 0600);
-         },
-         [&] {
-             EXPECT_TRUE(ShellAs(kOutsider, "umask 0; : > '" + backup + "'"));
-             return backup;
-         },
+        {"a link to the saver's private file in a sticky team folder", stickyTeam, linkToSecret, false, kMember, 1,
+         "symbolic link"},
+        {"the same link planted during the session", stickyTeam, linkToSecret, true, kMember, 1, "symbolic link"},
+        {"an empty file of another user beside a private design in a sticky folder", stickyPrivate, emptyOfOutsider,
          false, User{65534, 65534, ""}, 1, "belongs to user 1002"},
-        {"the same empty file made during the session",
-         [&] {
-             Own(folder, 0, 0, 01777);
-             Own(file, 65534, 65534, 0600);
-         },
-         [&] {
-             EXPECT_TRUE(ShellAs(kOutsider, "umask 0; : > '" + backup + "'"));
-             return backup;
-         },
-         true, User{65534, 65534, ""}, 1, "belongs to user 1002"},
+        {"the same empty file made during the session", stickyPrivate, emptyOfOutsider, true, User{65534, 65534, ""},
+         1, "belongs to user 1002"},
         {"a link in a team folder that lets the save replace it",
          [&] {
              Own(folder, 1001, 2000, 02770);
              Own(file, 1001, 2000, 0660);
          },
-         [&] {
-             const QString secret = PrivateFileOf(kMember);
-             EXPECT_TRUE(ShellAs(kOtherMember, "ln -s '" + secret + "' '" + backup + "'"));
-             return secret;
-         },
-         false, kMember, 0, ""},
+         linkToSecret, false, kMember, 0, ""},
     };
     const QString jobsOf65534 = dir.filePath("user-65534/home/.local/share/norvo32/jobs");
     // Each case on its own: a failed assertion ends only its case.
