@@ -6,9 +6,9 @@
 // panel). Each is chosen from its menu as a user chooses it, on and off and
 // on and off again, and after each choice the canvas must show what a paint
 // of the page draws: at rest on the demo's first page, after a component
-// move drew node marks (also in monochrome), on another page, on the level
-// of a hierarchical block, and while a command runs (a component move, a
-// new wire) that Escape then ends. The demo gets two parts joined by a net
+// move drew node marks (also in monochrome, on another page and on the
+// level of a hierarchical block), and while a command runs (a component
+// move, a new wire) that Escape then ends. The demo gets two parts joined by a net
 // without a wire, so that the ratsnest has a line to show.
 #include "tests/shell/menu_walk.h"
 
@@ -42,8 +42,8 @@ const char* PlaceName(Place p)
     case Place::Rest: return "at rest";
     case Place::AfterMove: return "after a component move drew node marks";
     case Place::MonochromeAfterMove: return "in monochrome after a component move drew node marks";
-    case Place::OtherPage: return "on the page Blinker";
-    case Place::BlockLevel: return "on the level BLOCK";
+    case Place::OtherPage: return "on the page Blinker after a component move drew node marks";
+    case Place::BlockLevel: return "on the level BLOCK after a component move drew node marks";
     case Place::MoveRunning: return "while a component move runs, then Escape";
     case Place::WireRunning: return "while a new wire runs, then Escape";
     }
@@ -175,18 +175,28 @@ protected:
         item->Action()->trigger();
         Events();
     }
-    // A component moved and put down: R1 carried by its lead to a free
-    // place above and put down there by a click.
-    void MoveR1()
+    // A two-pin part moved and put down with the node marks shown: carried
+    // by its lead to a place above and put down there by a click. The move
+    // draws the marks of the part's pins itself, under the wire ends it
+    // draws again (a paint draws them over): the page is then painted
+    // afresh with the Redraw button, so that what the switches leave is
+    // judged alone.
+    void MoveWithNodesShown(const char* part)
     {
+        if (!g_ShowNodes) {
+            ASSERT_NO_FATAL_FAILURE(Choose(Main().M_Nodes));
+        }
+        ASSERT_TRUE(g_ShowNodes);
         ASSERT_NO_FATAL_FAILURE(Pick(MODE_COMPONENTS, 4));
-        const QPoint at = LeadPixel("R1/1");
+        const QPoint at = LeadPixel(part);
         Click(at);
-        ASSERT_EQ(g_CurCommand, 1) << "the click on R1 began no move";
+        ASSERT_EQ(g_CurCommand, 1) << "the click on " << part << " began no move";
         Move(at + QPoint(10, -8));
         Move(at + QPoint(20, -30));
         Click(at + QPoint(20, -30));
-        ASSERT_EQ(g_CurCommand, 0) << "the click did not put R1 down";
+        ASSERT_EQ(g_CurCommand, 0) << "the click did not put " << part << " down";
+        QTest::mouseClick(Main().RedrawBtn, Qt::LeftButton);
+        Events();
     }
     // The page chosen from the page list as a user chooses it.
     void ShowPage(const std::string& name)
@@ -286,24 +296,18 @@ protected:
         case Place::MonochromeAfterMove:
             ASSERT_NO_FATAL_FAILURE(Choose(Main().M_Mono));
             ASSERT_NE(g_MonoDrawMode, 0);
-            [[fallthrough]];
+            ASSERT_NO_FATAL_FAILURE(MoveWithNodesShown("R1/1"));
+            break;
         case Place::AfterMove:
-            ASSERT_NO_FATAL_FAILURE(Choose(Main().M_Nodes));
-            ASSERT_TRUE(g_ShowNodes);
-            ASSERT_NO_FATAL_FAILURE(MoveR1());
-            // The move draws the node marks of R1's pins itself, under the
-            // wire ends it draws again (a paint draws them over): the page
-            // is painted afresh with the Redraw button, so that what the
-            // switches leave is judged alone.
-            QTest::mouseClick(Main().RedrawBtn, Qt::LeftButton);
-            Events();
+            ASSERT_NO_FATAL_FAILURE(MoveWithNodesShown("R1/1"));
             break;
         case Place::OtherPage:
-            ASSERT_NO_FATAL_FAILURE(Pick(MODE_COMPONENTS, 4));
             ASSERT_NO_FATAL_FAILURE(ShowPage("Blinker"));
+            ASSERT_NO_FATAL_FAILURE(MoveWithNodesShown("R5/1"));
             break;
         case Place::BlockLevel:
             ASSERT_NO_FATAL_FAILURE(IntoBlock());
+            ASSERT_NO_FATAL_FAILURE(MoveWithNodesShown("R7/1"));
             break;
         }
     }
