@@ -80,7 +80,7 @@ const std::vector<Switch>& Switches()
         {"Entries", [](SCHMAIN& m) { return Flip(m.M_Entry); }},
         {"PageOutline", [](SCHMAIN& m) { return Flip(m.M_PageO); }},
         {"Monochrome", [](SCHMAIN& m) { return Flip(m.M_Mono); }},
-        // Not while a command runs: see PlacementCellsWhileACommandRuns.
+        // While a command runs: see PlacementCellsWhileACommandRuns.
         {"PlacementCells", PlacementCells,
          {Place::Rest, Place::AfterMove, Place::MonochromeAfterMove, Place::OtherPage, Place::BlockLevel}},
         {"GuidelinesPerNet", [](SCHMAIN& m) { return Flip(m.M_SRatsnest); }},
@@ -413,13 +413,11 @@ TEST_F(DisplaySwitchWalk, NodesAndRatsnestKeepTheirOtherEffects)
     ASSERT_NO_FATAL_FAILURE(Choose(main.M_SRatsnest));
 }
 
-// The placement cells chosen while a command runs. The cells' menu draws
-// the pattern lines straight onto the canvas, over the command's XOR
-// figures, which the command's end then XORs off over the lines, leaving
-// dots on them. The cells are drawn by the placement display
-// (editor/automation/schmain_placement_cells.cpp); until the choice paints
-// the page there instead, this walk is left out of the run.
-TEST_F(DisplaySwitchWalk, DISABLED_PlacementCellsWhileACommandRuns)
+// The placement cells chosen while a command runs: drawn in place over the
+// command's XOR figures, the pattern lines were XORed over by the
+// command's end, leaving dots on them. The choice paints the page, and the
+// command's end paints it again.
+TEST_F(DisplaySwitchWalk, PlacementCellsWhileACommandRuns)
 {
     WalkAt({"PlacementCells", PlacementCells, kRunningCommands}, kRunningCommands);
 }
