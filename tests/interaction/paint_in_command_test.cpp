@@ -210,12 +210,29 @@ std::string Describe(const Case& c)
 }
 
 // Components mode, the move tool: U1 picked and carried, the page painted,
-// carried on, and put back by Escape or put down by a click.
+// carried on, and put back by Escape or put down by a click. With the node
+// marks shown, also without a paint in the middle: the move then draws U1,
+// its wires and their node marks itself, and must layer them as the paint
+// does (the marks over the wire ends and dots).
 TEST_F(PaintInCommand, ComponentMove)
 {
-    for (const Case& c : Cases()) {
-        SCOPED_TRACE(Describe(c));
+    struct MoveCase {
+        Case c;
+        bool nodes;
+    };
+    std::vector<MoveCase> cases;
+    for (const Case& c : Cases()) cases.push_back({c, false});
+    for (const Case& c : std::vector<Case>{{MidPaint::None, End::Escape},
+                                           {MidPaint::None, End::Completion},
+                                           {MidPaint::ZoomIn, End::Completion}})
+        cases.push_back({c, true});
+    for (const auto& [c, nodes] : cases) {
+        const std::string name = Describe(c) + (nodes ? ", node marks shown" : "");
+        SCOPED_TRACE(name);
         ASSERT_NO_FATAL_FAILURE(Rebuild());
+        // Chosen from the View menu.
+        if (g_ShowNodes != nodes) Main().M_Nodes->Action()->trigger();
+        ASSERT_EQ(g_ShowNodes, nodes);
         ASSERT_NO_FATAL_FAILURE(PickMode(MODE_COMPONENTS, 4));
         CompRec u1{};
         const int32_t id = OM_FindName(DB_SchCompMap(), "U1/1");
@@ -231,7 +248,7 @@ TEST_F(PaintInCommand, ComponentMove)
         else
             Click(to);
         ASSERT_EQ(g_CurCommand, 0);
-        DifferFromRedraw(Describe(c));
+        DifferFromRedraw(name);
     }
 }
 
