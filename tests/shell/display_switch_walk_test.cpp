@@ -177,10 +177,8 @@ protected:
     }
     // A two-pin part moved and put down with the node marks shown: carried
     // by its lead to a place above and put down there by a click. The move
-    // draws the marks of the part's pins itself, under the wire ends it
-    // draws again (a paint draws them over): the page is then painted
-    // afresh with the Redraw button, so that what the switches leave is
-    // judged alone.
+    // draws the part, its wires and the marks of its pins itself; what it
+    // leaves is judged before the first choice (see Walk).
     void MoveWithNodesShown(const char* part)
     {
         if (!g_ShowNodes) {
@@ -195,8 +193,6 @@ protected:
         Move(at + QPoint(20, -30));
         Click(at + QPoint(20, -30));
         ASSERT_EQ(g_CurCommand, 0) << "the click did not put " << part << " down";
-        QTest::mouseClick(Main().RedrawBtn, Qt::LeftButton);
-        Events();
     }
     // The page chosen from the page list as a user chooses it.
     void ShowPage(const std::string& name)
@@ -319,6 +315,13 @@ protected:
         SCHMAIN& main = Main();
         ASSERT_NO_FATAL_FAILURE(LoadWalkDesign());
         ASSERT_NO_FATAL_FAILURE(GoTo(place));
+        // What the way there left (a move put down) must be a paint of the
+        // page as well; the look paints the page, so that what the switch
+        // leaves is judged alone.
+        const std::string there = std::string(sw.name) + " " + PlaceName(place) + ", before the first choice";
+        for (const std::string& e : errors) faults.push_back(there + ": error " + e);
+        if (const std::string d = menu_walk::ScreenAgainstRedraw(main, there); !d.empty())
+            faults.push_back(there + ": " + d);
         const bool running = place == Place::MoveRunning || place == Place::WireRunning;
         const std::vector<MenuItem*> items = sw.items(main);
         for (size_t i = 0; i < items.size(); ++i) {
