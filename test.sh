@@ -7,7 +7,8 @@
 #                         system's real dialogs (closing with a window open,
 #                         the host as the hub), the walk over every menu
 #                         command and tool with its pass that accepts every
-#                         dialog, and the sweeps that refuse each
+#                         dialog, the walk over the display switches, and
+#                         the sweeps that refuse each
 #                         step of every edit, under both sanitizers, in
 #                         build-seams/ (a smaller build: what those tests need)
 set -euo pipefail
@@ -27,7 +28,7 @@ for arg in "$@"; do
       CMAKE_ARGS=(-DSANITIZE=ON -DPALVANE_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1")
       BUILD_TARGETS=(host_tests shell_walk_tests editing_sweep_tests documents_sweep_tests norvo32
                      Corvex NVOSPLC32 NVOLOCAL32 shipped_data shipped_libraries demo_design)
-      CTEST_ARGS=(-R "CloseWithWindowOpen|^Hub[.]|^Menu(Accept)?Walk[.]|ToolGestures|^AllOrNothing[.]|Sweep[.]") ;;
+      CTEST_ARGS=(-R "CloseWithWindowOpen|^Hub[.]|^Menu(Accept)?Walk[.]|^DisplaySwitchWalk[.]|^Walk/DisplaySwitches[.]|ToolGestures|^AllOrNothing[.]|Sweep[.]") ;;
     *) echo "usage: ./test.sh [--sanitize | --sanitize-seams]" >&2; exit 2 ;;
   esac
 done

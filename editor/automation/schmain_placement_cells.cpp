@@ -2,6 +2,13 @@
 // pattern's cell lines shown from the cells menu, the lines of the chosen
 // pattern in the pattern mode and the zones in the zone mode drawn after
 // every page paint, and the erasing of whatever is shown.
+//
+// The cells menu does not draw its lines in place: it paints the page, and
+// the paint draws them. Drawn over a running command's XOR figures, they
+// were XORed over by the command's end, leaving dots on them. The paint's
+// stages only forget what was shown before: they draw on the cleared image,
+// where an erase in the background colour would only cut the page's
+// figures under the lines shown last.
 #include "editor/shell/schmain.h"
 
 #include "editor/automation/placement_items.h"
@@ -47,6 +54,19 @@ void ShowPatternLines(SCHMAIN& m, int32_t link)
     m.CloseCanvasDC();
 }
 
+// The pattern's lines or the zones shown go back to the stored status;
+// nothing is drawn.
+void ForgetShownSymbols()
+{
+    if (g_PlcShownKind == 4) {
+        const int32_t grid = S_SymbolItemArray(g_GridSymbol);
+        SetItemStatus(grid, g_PlcCurLink, kPlcShown, kPlcStored);
+        SetItemStatus(grid, g_PlcCurLink + 1, kPlcShown, kPlcStored);
+    } else if (g_PlcShownKind == 5) {
+        SetItemStatus(S_SymbolItemArray(g_ZoneSymbol), g_PlcCurLink, kPlcShown, kPlcStored);
+    }
+}
+
 }  // namespace
 
 void SCHMAIN::DrawPlacementSymbols()
@@ -59,13 +79,7 @@ void SCHMAIN::DrawPlacementSymbols()
     S_DrawSymbol(g_ZoneSymbol, kPlcShown, 0);
     G_SetDrawMode(0);
     CloseCanvasDC();
-    if (g_PlcShownKind == 4) {
-        const int32_t grid = S_SymbolItemArray(g_GridSymbol);
-        SetItemStatus(grid, g_PlcCurLink, kPlcShown, kPlcStored);
-        SetItemStatus(grid, g_PlcCurLink + 1, kPlcShown, kPlcStored);
-    } else if (g_PlcShownKind == 5) {
-        SetItemStatus(S_SymbolItemArray(g_ZoneSymbol), g_PlcCurLink, kPlcShown, kPlcStored);
-    }
+    ForgetShownSymbols();
 }
 
 void SCHMAIN::DrawPlacementCells(int32_t& kind)
@@ -73,7 +87,7 @@ void SCHMAIN::DrawPlacementCells(int32_t& kind)
     if (g_CurMode == MODE_PLACEMENT_PATTERNS || g_CurMode == MODE_KEEP_OFF_ZONE || !Ready()) return;
     if (!SyncPlacementSymbolIds()) return;
     m_PlcOverlayOn = ::m_PlcOverlayOn = true;
-    DrawPlacementSymbols();
+    ForgetShownSymbols();
     g_PlcShownKind = 0;
     if (kind < 1 || kind > 4) return;
     ShowPatternLines(*this, 2 * kind - 1);
@@ -84,7 +98,7 @@ void SCHMAIN::PaintPlacementZones()
     if (!Ready() || !SyncPlacementSymbolIds()) return;
     const bool patterns = g_CurMode == MODE_PLACEMENT_PATTERNS, zones = g_CurMode == MODE_KEEP_OFF_ZONE;
     if ((patterns && g_PlcShownKind == 5) || (zones && g_PlcShownKind == 4) || (!patterns && !zones)) {
-        DrawPlacementSymbols();
+        ForgetShownSymbols();
         if (!patterns && !zones) g_PlcShownKind = 0;
     }
     m_PlcOverlayOn = ::m_PlcOverlayOn = true;
@@ -123,8 +137,9 @@ void SCHMAIN::M_PlcCell_Click(int Index)
     if (M_PlcCell.Exists(Index)) M_PlcCell(Index)->SetChecked(true);
     m_PlcCellMenu = Index;
     m_PlcCellShown = ::m_PlcCellShown = Index;
-    int32_t kind = Index;
-    DrawPlacementCells(kind);
+    // The paint draws the chosen pattern's lines (and, a command running,
+    // has the command's end paint again).
+    RefreshCanvas();
 }
 
 void SCHMAIN::M_PlcCellOff_Click()

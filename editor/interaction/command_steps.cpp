@@ -20,6 +20,7 @@
 #include "editor/shell/reporter.h"
 #include "editor/shell/ribbon.h"
 #include "editor/shell/schmain.h"
+#include "editor/shell/scope_guard.h"
 #include "editor/objects/view_values.h"
 #include "editor/view/view_state.h"
 #include "editor/shell/curpos.h"
@@ -37,6 +38,24 @@ bool RedrawComp(SCHMAIN& m, int32_t&, int32_t&, int32_t)
     m.OpenCanvasDC();
     DrawCompWithWires(g_CompId);
     m.CloseCanvasDC();
+    return false;
+}
+
+// 1, 5, 201, 205: the moved component (or the one whose text moved) is
+// drawn where the preview left it, and the command's drawing ends there.
+// Drawn in place, the component lies over the wires that cross it (the
+// paint draws wires over components), and in monochrome the kernel draws
+// single objects only in XOR, so the component, its wires and marks are
+// drawn in colour: the page is painted again where the command drew over
+// it, layered and coloured as the paint draws it. That paint is not one in
+// the middle of the command (its XOR figures are off the picture already);
+// after a paint in the middle the command's end paints the whole page.
+bool PutComp(SCHMAIN& m, int32_t& x, int32_t& y, int32_t id)
+{
+    RedrawComp(m, x, y, id);
+    if (g_PaintedInCommand) return false;
+    RestoreOnExit command(g_CurCommand, 0);
+    m.RepaintDrawnOver(nullptr);
     return false;
 }
 
@@ -232,7 +251,7 @@ const std::map<int32_t, CommandStep>& Table()
 {
     static const std::map<int32_t, CommandStep> table = [] {
         std::map<int32_t, CommandStep> t;
-        for (int32_t id : {1, 5, 201, 205}) t[id] = RedrawComp;
+        for (int32_t id : {1, 5, 201, 205}) t[id] = PutComp;
         for (int32_t id : {2, 3, 4}) t[id] = PlaceComp;
         t[7] = GateSwap;
         for (int32_t id : {8, 9}) t[id] = PlaceArray;

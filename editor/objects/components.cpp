@@ -236,7 +236,6 @@ void DrawCompWithWires(int32_t id)
     RedrawPinLegs(id);
     if (TextCommandRunning()) return;
     N_SetNodeView(0);
-    if (g_ShowNodes) N_DrawAllNodes(kRedraw);
     for (long i = 1; i <= g_MaskedBranchIds.UBound(); ++i) {
         B_DrawAllRecords(g_MaskedBranchIds(i), kRedraw);
         B_DrawBranchAllTexts(g_MaskedBranchIds(i), 15);
@@ -245,6 +244,9 @@ void DrawCompWithWires(int32_t id)
     // again here would cut into the dot at its end, so the dots of these
     // wires are drawn again on top.
     for (long i = 1; i <= g_MaskedBranchIds.UBound(); ++i) B_DrawAllJunctions(g_MaskedBranchIds(i), -1);
+    // The paint's order goes on: the node marks over the wires and dots,
+    // the ratsnest last.
+    if (g_ShowNodes) N_DrawAllNodes(kRedraw);
     DrawMarkedRatsnests();
     // The legs marked with the component's first records lose the mark
     // with them: those of the wires EraseComp marked (found as it found

@@ -90,52 +90,49 @@ void SCHMAIN::M_Mono_Click()
     RedrawCanvasAndView();
 }
 
+// The node marks are not drawn or erased in place: erased in the
+// background colour they take the pin stubs and wire ends under them with
+// them, and drawn over the picture they lie over what the paint draws after
+// them, in the colours of the plain screen in monochrome too, and over a
+// running command's XOR figures. The page is painted again (and the
+// command, if one runs, ends with a paint).
 void SCHMAIN::M_Nodes_Click()
 {
     if (KernelBusy() != 0) return;
-    OpenCanvasDC();
-    if (g_ShowNodes) {
-        G_SetDrawMode(2);
-        M_Nodes->SetChecked(false);
-    } else {
-        G_SetDrawMode(0);
-        M_Nodes->SetChecked(true);
-    }
     g_ShowNodes = !g_ShowNodes;
+    M_Nodes->SetChecked(g_ShowNodes);
     N_SetNodeView(0);
-    N_DrawAllNodes(1);
-    CloseCanvasDC();
+    DropOverlay();
+    RedrawCanvasAndView();
     CheckHelpMode(9, 1, 0, 0);
 }
 
+// The ratsnest is shown and taken off by a paint of the page, for the
+// reasons of the node marks.
 void SCHMAIN::M_Ratsnest_Click()
 {
     if (KernelBusy() != 0 || g_NetGuidelines) return;
-    if (g_ShowRatsnest != 0) {
-        DropOverlay();
-        M_Ratsnest->SetChecked(false);
-        g_ShowRatsnest = 0;
-        RefreshCanvas();
-    } else {
-        g_ShowRatsnest = 1;
-        OpenCanvasDC();
-        G_SetColor(42);
-        M_Ratsnest->SetChecked(true);
-        const int32_t map = DB_NetMap();
-        int32_t pos = OM_GetFirst(map);
-        for (int32_t net; (net = OM_SearchMask(map, &pos, 1, 1)) > 0;) N_DrawNetRatsnest(net, 0, 1);
-        CloseCanvasDC();
-    }
-    RedrawView();
+    g_ShowRatsnest = g_ShowRatsnest != 0 ? 0 : 1;
+    M_Ratsnest->SetChecked(g_ShowRatsnest != 0);
+    DropOverlay();
+    RedrawCanvasAndView();
     CheckHelpMode(9, 2, 0, 0);
 }
 
 void SCHMAIN::M_SRatsnest_Click()
 {
+    // The guidelines per net stand for the ratsnest: the paint leaves it
+    // out while they are on.
+    const auto ratsnestPainted = [] { return g_ShowRatsnest != 0 && !g_NetGuidelines; };
+    const bool painted = ratsnestPainted();
     g_NetGuidelines = !g_NetGuidelines;
     M_SRatsnest->SetChecked(g_NetGuidelines);
     M_Ratsnest->SetChecked(g_NetGuidelines);
     g_ShowRatsnest = g_NetGuidelines ? -1 : 0;
+    if (painted != ratsnestPainted()) {
+        DropOverlay();
+        RedrawCanvasAndView();
+    }
     if (g_CurCommand != 0) {
         OpenCanvasDC();
         EraseHighlight();
@@ -206,6 +203,9 @@ void SCHMAIN::M_ViewPort_Click()
             RestoreOnExit command(g_CurCommand, 0);
             RefreshCanvas();
         }
+        // The paint ran in the middle of the command all the same: its end
+        // paints the page again.
+        if (g_CurCommand != 0) g_PaintedInCommand = true;
         F_PICView->Refresh();
     } else {
         RefreshCanvas();

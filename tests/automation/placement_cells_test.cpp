@@ -29,6 +29,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -158,6 +160,36 @@ TEST_F(CellsTest, CellsMenuShowsOnePatternAtATimeAndHidesIt)
     EXPECT_TRUE(palvane_test::CompareImages(Image(), plain).Same());
 }
 
+// Patterns whose lines lie apart, chosen one after the other from the View
+// menu: the canvas shows what a paint of the page draws each time, the
+// lines shown before gone without a gap cut into the page under them.
+TEST_F(CellsTest, CellsMenuBetweenPatternsOfOtherLinesLeavesAPaint)
+{
+    SCHMAIN& m = Main();
+    // Pattern 4's rows and columns half a step off pattern 2's, through the
+    // parts.
+    for (const auto& [link, dx, dy] : {std::tuple{7, 0, kRowStep / 2}, std::tuple{8, kColStep / 2, 0}})
+        for (const Line& l : Items(g_GridSymbol, link, 7)) {
+            ItemRec r = l.rec;
+            r.X += dx;
+            r.Y += dy;
+            ASSERT_NE(I_ChangeItemXY(S_SymbolItem(g_GridSymbol, l.index), &r), 0);
+        }
+    EnterMode(MODE_COMPONENTS, 0);
+    const std::pair<const char*, MenuItem*> choices[] = {
+        {"pattern 2", m.M_PlcCell(2)}, {"pattern 4", m.M_PlcCell(4)}, {"pattern 2 again", m.M_PlcCell(2)},
+        {"hide", m.M_PlcCellOff}};
+    for (const auto& [name, item] : choices) {
+        SCOPED_TRACE(name);
+        item->Action()->trigger();
+        QApplication::processEvents();
+        const QImage shown = Image();
+        const palvane_test::ImageDiff diff = palvane_test::CompareImages(shown, FreshPaint());
+        EXPECT_TRUE(diff.Same()) << diff.differing << " pixels differ from a paint in a " << diff.box.width() << "x"
+                                 << diff.box.height() << " box";
+    }
+}
+
 TEST_F(CellsTest, CellsMenuDoesNothingInThePatternAndZoneModes)
 {
     SCHMAIN& m = Main();
@@ -238,6 +270,50 @@ TEST_F(CellsTest, PickingAFunctionLeavesTheCanvasAsAPaintOfThePage)
             QApplication::processEvents();
             const QImage shown = Image();
             EXPECT_TRUE(shown == FreshPaint());
+        }
+    }
+}
+
+// A mode chosen from the mode menu: leaving the pattern or zone mode takes
+// its lines or zones off the canvas, entering either takes off the cells
+// the View menu showed. Afterwards the canvas shows what a paint of the
+// page draws, and no line or zone keeps the shown status unless the paint
+// drew it.
+TEST_F(CellsTest, ChoosingAModeLeavesTheCanvasAsAPaintOfThePage)
+{
+    SCHMAIN& m = Main();
+    // Two keep-off zones over the parts, for the zone mode to show.
+    EnterMode(MODE_KEEP_OFF_ZONE, 0);
+    for (int32_t k : {0, 1}) {
+        int32_t x = f[0] + 1000000 + k * 4000000, y = f[1] + 1000000 + k * 2000000;
+        m.PlacementZoneModeClick(x, y);
+        Preview(x + 6000000, y + 4000000);
+        Step(x + 6000000, y + 4000000);
+    }
+    ASSERT_EQ(Items(g_ZoneSymbol, 1, 2).size(), 2u);
+    struct Case {
+        int from;
+        int cells;  // the pattern shown from the View menu before, 0 none
+    };
+    const Case cases[] = {{MODE_PLACEMENT_PATTERNS, 0}, {MODE_KEEP_OFF_ZONE, 0}, {MODE_COMPONENTS, 2}};
+    for (const Case& c : cases) {
+        for (int to = MODE_COMPONENTS; to <= MODE_KEEP_OFF_ZONE; ++to) {
+            if (to == c.from) continue;
+            SCOPED_TRACE("from mode " + std::to_string(c.from) + " with cells " + std::to_string(c.cells) +
+                         " to mode " + std::to_string(to));
+            EnterMode(c.from, 0);
+            if (c.cells != 0) m.M_PlcCell(c.cells)->Action()->trigger();
+            ASSERT_FALSE(Items(c.from == MODE_KEEP_OFF_ZONE ? g_ZoneSymbol : g_GridSymbol, 0, 2).empty());
+            m.M_FSI(to)->Action()->trigger();
+            QApplication::processEvents();
+            ASSERT_EQ(g_CurMode, to);
+            const QImage shown = Image();
+            const auto gridShown = Items(g_GridSymbol, 0, 2).size(), zonesShown = Items(g_ZoneSymbol, 0, 2).size();
+            const palvane_test::ImageDiff diff = palvane_test::CompareImages(shown, FreshPaint());
+            EXPECT_TRUE(diff.Same()) << diff.differing << " pixels differ from a paint in a " << diff.box.width()
+                                     << "x" << diff.box.height() << " box";
+            EXPECT_EQ(Items(g_GridSymbol, 0, 2).size(), gridShown);
+            EXPECT_EQ(Items(g_ZoneSymbol, 0, 2).size(), zonesShown);
         }
     }
 }

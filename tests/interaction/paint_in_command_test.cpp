@@ -210,12 +210,38 @@ std::string Describe(const Case& c)
 }
 
 // Components mode, the move tool: U1 picked and carried, the page painted,
-// carried on, and put back by Escape or put down by a click.
+// carried on, and put back by Escape or put down by a click. With the node
+// marks shown (and in monochrome), also without a paint in the middle: the
+// move then draws U1, its wires and their node marks itself, and must
+// leave them as the paint draws them (the marks over the wire ends and
+// dots, in black).
 TEST_F(PaintInCommand, ComponentMove)
 {
-    for (const Case& c : Cases()) {
-        SCOPED_TRACE(Describe(c));
+    struct MoveCase {
+        Case c;
+        bool nodes, mono;
+    };
+    std::vector<MoveCase> cases;
+    for (const Case& c : Cases()) cases.push_back({c, false, false});
+    for (const bool mono : {false, true})
+        for (const Case& c : std::vector<Case>{{MidPaint::None, End::Escape},
+                                               {MidPaint::None, End::Completion},
+                                               {MidPaint::ZoomIn, End::Completion}})
+            cases.push_back({c, true, mono});
+    // Monochrome is not put back by the editor fixture.
+    struct PutBack {
+        ~PutBack() { g_MonoDrawMode = 0; }
+    } putBack;
+    for (const auto& [c, nodes, mono] : cases) {
+        const std::string name =
+            Describe(c) + (nodes ? ", node marks shown" : "") + (mono ? ", monochrome" : "");
+        SCOPED_TRACE(name);
         ASSERT_NO_FATAL_FAILURE(Rebuild());
+        // Chosen from the View menu.
+        if (g_ShowNodes != nodes) Main().M_Nodes->Action()->trigger();
+        if ((g_MonoDrawMode != 0) != mono) Main().M_Mono->Action()->trigger();
+        ASSERT_EQ(g_ShowNodes, nodes);
+        ASSERT_EQ(g_MonoDrawMode != 0, mono);
         ASSERT_NO_FATAL_FAILURE(PickMode(MODE_COMPONENTS, 4));
         CompRec u1{};
         const int32_t id = OM_FindName(DB_SchCompMap(), "U1/1");
@@ -231,7 +257,7 @@ TEST_F(PaintInCommand, ComponentMove)
         else
             Click(to);
         ASSERT_EQ(g_CurCommand, 0);
-        DifferFromRedraw(Describe(c));
+        DifferFromRedraw(name);
     }
 }
 

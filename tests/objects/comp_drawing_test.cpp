@@ -2,6 +2,7 @@
 // picture surface. The demo's first page drawn component by component is
 // written to the screenshot folder for a person to look at.
 #include "editor/interaction/commands.h"
+#include "editor/objects/branch_drawing.h"
 #include "editor/objects/components.h"
 #include "editor/shell/pagedraw.h"
 #include "tests/objects/comp_fixture.h"
@@ -172,6 +173,37 @@ TEST_F(CompDrawing, TextCommandsDrawTheComponentOnly)
     g_CurCommand = 0;
     s.Close();
     EXPECT_EQ(Status(r1) & 5, 1);
+}
+
+// A component erased with its wires and drawn again where it stands, as a
+// move put back leaves it, over the page as the paint draws it: what is
+// drawn again is layered as the paint layers it, the node marks (when
+// shown) over the wire ends and junction dots.
+TEST_F(CompDrawing, DrawnAgainOverThePageLayersAsThePaint)
+{
+    ASSERT_TRUE(BuildDesign(DemoText(), PALVANE_DEMO_DIR));
+    ReadCurrentPage();
+    constexpr int32_t kUnitsPerPixel = 11000, kX = 600000, kY = 1900000;
+    for (const bool nodes : {false, true})
+        for (const char* name : {"R1/1", "R2/1", "U1/1", "C1/1"}) {
+            SCOPED_TRACE(std::string(name) + (nodes ? ", node marks shown" : ""));
+            g_ShowNodes = nodes;
+            objects_test::Surface s(1100, 850);
+            ASSERT_TRUE(s.Open(kUnitsPerPixel, kX, kY));
+            DrawPage();
+            s.Close();
+            const QImage painted = s.image.copy();
+            ASSERT_TRUE(s.Open(kUnitsPerPixel, kX, kY));
+            const int32_t id = Comp(name);
+            EraseComp(id);
+            DrawMaskedBranches(0, 128);
+            ASSERT_GT(g_MaskedBranchIds.UBound(), 0) << "no wire at its pins";
+            DrawCompWithWires(id);
+            s.Close();
+            const ImageDiff diff = CompareImages(s.image, painted);
+            EXPECT_TRUE(diff.Same()) << diff.differing << " pixels differ from the paint in a " << diff.box.width()
+                                     << "x" << diff.box.height() << " box";
+        }
 }
 
 // A component erased and drawn again by a click that lists no wires for

@@ -75,28 +75,6 @@ struct Tool {
     }
 };
 
-// How the canvas as shown differs from `redrawn`: empty when it does not,
-// else the number of pixels and the rectangle holding them. With the
-// environment variable PALVANE_SWEEP_SHOTS naming a folder, both pictures
-// of each difference are written there.
-std::string ScreenDifference(const QImage& shown, const QImage& redrawn, const std::string& name)
-{
-    const palvane_test::ImageDiff diff = palvane_test::CompareImages(shown, redrawn);
-    if (diff.Same()) return {};
-    if (const char* folder = std::getenv("PALVANE_SWEEP_SHOTS")) {
-        static int shot = 0;
-        const QString base = QString::fromLocal8Bit(folder) + "/" + QString::number(++shot) + " " +
-                             QString::fromStdString(name);
-        shown.save(base + " shown.png");
-        redrawn.save(base + " redrawn.png");
-    }
-    if (!diff.sameSize) return "the canvas changed size";
-    const QRect& box = diff.box;
-    return std::to_string(diff.differing) + " pixels differ from a redraw in the " + std::to_string(box.width()) +
-           "x" + std::to_string(box.height()) + " box at (" + std::to_string(box.x()) + ", " +
-           std::to_string(box.y()) + ")";
-}
-
 // The designs the walk runs on.
 enum class Design { Demo, EmptyDesign, NewDesign };
 
@@ -446,13 +424,7 @@ protected:
     // Whether the canvas shows what a redraw (the page's paint) draws now:
     // "" when it does, else how it differs. The canvas is redrawn either
     // way, so that a difference is told once.
-    std::string ScreenAgainstRedraw(const std::string& name)
-    {
-        SCHMAIN& main = Main();
-        const QImage shown = main.ViewPicture->Image().copy();
-        main.RefreshCanvas();
-        return ScreenDifference(shown, main.ViewPicture->Image(), name);
-    }
+    std::string ScreenAgainstRedraw(const std::string& name) { return menu_walk::ScreenAgainstRedraw(Main(), name); }
 
     // The canvas's view: zoom and origin.
     struct View {
