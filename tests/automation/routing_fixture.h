@@ -41,6 +41,25 @@ bus BUS C
 
 class RoutingTest : public palvane_test::EditorTest {
 protected:
+    // The router keeps its settings for the process (the preload dialog
+    // shows the bits chosen at the last entry): each test puts back those it
+    // found. The scale and the view status, which the router does not
+    // report, the editor sets from its settings at every entry.
+    void SetUp() override
+    {
+        EditorTest::SetUp();
+        SCR_GetPreloadBits(&preloadBits_);
+        stepIndex_ = SCR_GetStepIndex();
+        SCR_GetCatColors(colours_);
+    }
+    void TearDown() override
+    {
+        SCR_SetPreloadBits(preloadBits_);
+        SCR_SetStepIndex(stepIndex_);
+        SCR_SetCatColors(colours_);
+        EditorTest::TearDown();
+    }
+
     void Use(const std::string& design = kFixture)
     {
         SCHMAIN& m = Main();
@@ -72,6 +91,11 @@ protected:
         while (B_SearchNetPage(&cursor, kind, owner, -1)) ++n;
         return n;
     }
+
+private:
+    int32_t preloadBits_ = 0;
+    int32_t stepIndex_ = 0;
+    int32_t colours_[16] = {};
 };
 
 }  // namespace routing_test

@@ -12,7 +12,18 @@
 
 namespace {
 
-using PadStacks = palvane_test::KernelTest;
+// The pad-stack definitions are the editor's values for the process, which
+// the tests here set directly (one sets a size the kernel refuses): each
+// test begins with them as a new process has them.
+class PadStacks : public palvane_test::KernelTest {
+protected:
+    void SetUp() override
+    {
+        KernelTest::SetUp();
+        g_PadStackDef = CheckedArray<int32_t>(0, 61);
+        g_StdPadStacks = CheckedArray<int32_t>(0, 7);
+    }
+};
 
 std::vector<ItemRec> Pads(int32_t key, int32_t map = DB_PadStackMap())
 {

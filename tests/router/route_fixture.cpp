@@ -1,5 +1,7 @@
 #include "tests/router/route_fixture.h"
 
+#include "tests/router/router_fixture.h"
+
 #include "platform/kernel/nvokernel32.h"
 #include "platform/winsys/devices.h"
 #include "tests/support/design_builder.h"
@@ -46,6 +48,8 @@ void RoutingTest::TearDown()
 {
     SCR_DBaseFree();
     corvex::g_Tuning = corvex::RouteTuning{};
+    // Load sets the scale, the view status, the step and the colours.
+    ResetRouterSettings();
     palvane_test::KernelTest::TearDown();
 }
 

@@ -8,6 +8,8 @@
 #include "tests/support/net_pieces.h"
 #include "tests/support/kernel_fixture.h"
 
+#include <algorithm>
+#include <iterator>
 #include <set>
 #include <string>
 #include <tuple>
@@ -15,17 +17,49 @@
 
 namespace router_test {
 
+// The router's settings: its module values that SCR_DBaseFree leaves as
+// they are (the preload bits, the step, the scale, the view status, the
+// category colours, the page), so that a test that set them would hand them
+// to the next test of the process.
+struct RouterSettings {
+    int32_t preloadBits, stepSize, scale, viewStatus, page;
+    int32_t colours[16];
+
+    static RouterSettings Now()
+    {
+        RouterSettings s{corvex::g_PreloadBits, corvex::g_StepSize, corvex::g_ScrScale, corvex::g_ViewStatus,
+                         corvex::g_ScrCurPage, {}};
+        std::copy(std::begin(corvex::g_CatColors), std::end(corvex::g_CatColors), s.colours);
+        return s;
+    }
+    void Restore() const
+    {
+        corvex::g_PreloadBits = preloadBits;
+        corvex::g_StepSize = stepSize;
+        corvex::g_ScrScale = scale;
+        corvex::g_ViewStatus = viewStatus;
+        corvex::g_ScrCurPage = page;
+        std::copy(std::begin(colours), std::end(colours), corvex::g_CatColors);
+    }
+};
+
+// The router's settings as the program started, before any test ran.
+inline const RouterSettings kStartSettings = RouterSettings::Now();
+
+// Puts the router's settings back as the program started.
+inline void ResetRouterSettings() { kStartSettings.Restore(); }
+
 class RouterTest : public palvane_test::KernelTest {
 protected:
     void SetUp() override
     {
         palvane_test::KernelTest::SetUp();
-        SCR_SetPreloadBits(5);
-        SCR_SetStepIndex(1);
+        ResetRouterSettings();
     }
     void TearDown() override
     {
         SCR_DBaseFree();
+        ResetRouterSettings();
         palvane_test::KernelTest::TearDown();
     }
     // Frees the image, loads it and sets up the field grid; with `preload`

@@ -10,7 +10,9 @@ struct StepCase {
     int32_t set, result, readBack;
 };
 
-class StepIndex : public ::testing::TestWithParam<StepCase> {};
+// The tests set the router's settings: the fixture puts them back.
+class StepIndex : public RouterTest, public ::testing::WithParamInterface<StepCase> {};
+using Settings = RouterTest;
 
 TEST_P(StepIndex, SetsTheStepOfTheTableOnly)
 {
@@ -23,7 +25,7 @@ INSTANTIATE_TEST_SUITE_P(Settings, StepIndex,
                          ::testing::Values(StepCase{0, 0, 0}, StepCase{3, 3, 3}, StepCase{4, 4, 4}, StepCase{5, 5, 5},
                                            StepCase{6, 6, 4}, StepCase{-1, -1, 4}));
 
-TEST(Settings, StartValues)
+TEST_F(Settings, StartValues)
 {
     int32_t bits = 0;
     SCR_GetPreloadBits(&bits);
@@ -33,7 +35,7 @@ TEST(Settings, StartValues)
     EXPECT_EQ(corvex::g_ViewStatus, 30);
 }
 
-TEST(Settings, ValuesRoundTrip)
+TEST_F(Settings, ValuesRoundTrip)
 {
     EXPECT_EQ(SCR_SetScale(2540), 2540000);
     EXPECT_EQ(SCR_SetScale(10000), 100000);

@@ -16,14 +16,18 @@ namespace {
 
 class Prefs : public palvane_test::ScriptedTest {
 protected:
-    // The packaging flags as a new process has them: all 0 before the
-    // first read (an earlier test of the process may have read them).
+    // The packaging flags and the page formats as a new process has them:
+    // all 0 and empty before the first read (an earlier test of the process
+    // may have read them; a format value that gives no sheet keeps what the
+    // slot held).
     void SetUp() override
     {
         ScriptedTest::SetUp();
         g_PrefCompName.Redim(1, 4);
         g_PrefPinOut.Redim(1, 6);
         g_PrefDescription.Redim(1, 10);
+        g_PageFormatText.Redim(0, 12);
+        g_PageFormats.Clear();
     }
 
     // Makes `content` the settings file.

@@ -1,8 +1,11 @@
 #include "tests/support/editor_fixture.h"
 
+#include "editor/dialogs/schapack.h"
+#include "editor/editing/bitmaps.h"
 #include "editor/shell/clspalvane.h"
 #include "editor/shell/forms.h"
 #include "editor/shell/paths.h"
+#include "editor/shell/prefs.h"
 #include "editor/shell/schmain.h"
 #include "editor/shell/tooltable.h"
 #include "editor/shell/pagedraw.h"
@@ -73,6 +76,36 @@ void ResetViewState()
     g_MaskedBranchIds = CheckedArray<int32_t>(0, 0);
 }
 
+// What the editor keeps for the rest of the process once a user chose it or
+// a load read it, as a new process has it: the packaging dialog's rows (its
+// choices survive the next opening), the picture dialog's choices (the
+// stored picture taken instead of a file, the name, the folder), the page
+// formats and packaging flags of the settings file (a value that gives no
+// sheet leaves what the slot held), the pad-stack definitions. A test that
+// chose a stored picture would otherwise have the next test's import place
+// that picture instead of its file.
+void ResetSessionState()
+{
+    g_PrefixList = CheckedArray<PrefixRec>(0, 0);
+    g_BitmapList.assign(1, BitmapPlaceRec{});
+    g_BitmapFile = 0;
+    g_CurBitmap = 0;
+    g_BmpSelection.clear();
+    g_BmpNewName.clear();
+    g_BmpFromLibrary = false;
+    g_BmpAllPages = false;
+    g_BmpDir.clear();
+    g_BmpClipImage = false;
+    g_BmpDlgCancelled = false;
+    g_PageFormatText = CheckedArray<std::string>(0, 12);
+    g_PageFormats.Clear();
+    g_PrefCompName = CheckedArray<int32_t>(1, 4);
+    g_PrefPinOut = CheckedArray<int32_t>(1, 6);
+    g_PrefDescription = CheckedArray<int32_t>(1, 10);
+    g_PadStackDef = CheckedArray<int32_t>(0, 61);
+    g_StdPadStacks = CheckedArray<int32_t>(0, 7);
+}
+
 }  // namespace
 
 void EditorLinkTest::SetUp()
@@ -81,6 +114,7 @@ void EditorLinkTest::SetUp()
     ResetCommandState();
     ResetLoadState();
     ResetViewState();
+    ResetSessionState();
     link = std::make_unique<clsPalvane>();
     link->NotifyServer.Connect([this](std::string& a, std::string& c) { sent.emplace_back(a, c); });
 }
@@ -101,6 +135,7 @@ void EditorLinkTest::TearDown()
     }
     ResetLoadState();
     ResetViewState();
+    ResetSessionState();
     KernelTest::TearDown();
 }
 

@@ -3,9 +3,10 @@
 // collected in `sent`. EditorLinkTest leaves loading to the test;
 // EditorTest loads the editor. Before and after each test the editor's
 // process-wide state that tests change (the running command, the tool
-// table and folders, what the page paint draws besides the design) is put
-// back as a new process has it, so that a whole test binary runs as one
-// process as each test runs alone.
+// table and folders, what the page paint draws besides the design, what
+// the editor keeps from a dialog's or the settings file's choices for the
+// rest of the process) is put back as a new process has it, so that a
+// whole test binary runs as one process as each test runs alone.
 //
 // A test puts its design into the kernel with palvane_test::BuildDesign
 // (design_builder.h), from the readable form the demo design is written in.

@@ -1,5 +1,9 @@
 // A fresh kernel database for each test, with the scripted stand-in
-// installed.
+// installed. Before and after each test, what the kernel keeps for the
+// process beyond its database is put back as the process began: the system
+// tables, the drawing state (pen, placement frame, node view), the test
+// switches (KT_FailCall, the picture limit) and the environment strings
+// the suite's programs read (kernel_fixture.cpp lists them).
 #pragma once
 
 #include "tests/support/scripted.h"

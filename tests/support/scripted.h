@@ -7,7 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QPoint>
+
 namespace palvane_test {
+
+// Where the pointer was when the program started (test_main.cpp asks first,
+// before any test runs); each test begins and ends with it there.
+QPoint StartPointerPosition();
 
 class ScriptedTest : public ::testing::Test {
 protected:

@@ -1,6 +1,10 @@
 // The main function of every test executable: a Qt application on the
 // offscreen platform, and an instance lock of the test's own so that tests
-// running side by side never see each other as a previous instance.
+// running side by side never see each other as a previous instance. Where
+// the pointer starts is noted before any test runs (the fixtures put it
+// back there).
+#include "tests/support/scripted.h"
+
 #include <QApplication>
 #include <QTemporaryDir>
 
@@ -19,5 +23,6 @@ int main(int argc, char** argv)
     static QTemporaryDir lockDir;
     setenv("PALVANE_INSTANCE_LOCK", (lockDir.path() + "/palvane.lock").toLocal8Bit().constData(), 1);
     QApplication app(argc, argv);
+    (void)palvane_test::StartPointerPosition();
     return RUN_ALL_TESTS();
 }
