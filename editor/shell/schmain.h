@@ -4,9 +4,7 @@
 // Declared once here with every control and every form-level value, grouped
 // by the subsystem that owns them. Each event and public procedure is
 // defined in the folder of the subsystem that owns it, in a file named
-// schmain_<topic>.cpp; the event procedures whose issues have not come yet
-// are empty and wait in editor/shell/schmain_events.cpp, grouped the same
-// way, until their issue moves them home.
+// schmain_<topic>.cpp.
 //
 // The controls exist while the window is loaded (the pointers are null
 // otherwise); ResetFormState empties every form-level value.
