@@ -10,9 +10,9 @@
 // instead, still whole or not at all. A new file gets what any new file
 // gets in its folder. Each save first clears what a save killed earlier
 // left beside the file (a journal that is not hot, temporary files no
-// running save holds) and rolls back a hot journal. Loading reads everything into a new
-// database, checks it row by row and against the content checksum, and only
-// then puts it in place of the open one.
+// running save holds) and rolls back a hot journal. Loading reads
+// everything into a new database, checks it row by row and against the
+// content checksum, and only then puts it in place of the open one.
 #include "platform/kernel/database.h"
 #include "platform/kernel/image_store.h"
 #include "platform/kernel/nvokernel32.h"
@@ -363,9 +363,9 @@ bool PutInPlaceOfNothing(const std::string& from, const std::string& to)
 // Writes the image into a new file and renames it over `path`. `keep`:
 // what the existing file has and the new one is to keep (null for a new
 // file, which keeps what its folder gave it and never replaces a file made
-// at `path` meanwhile). False, nothing changed, when
-// the new file cannot be given all of it or the folder refuses the rename:
-// the caller then writes in place.
+// at `path` meanwhile). False, nothing changed, when the new file cannot be
+// given all of it or the folder refuses the rename: the caller then writes
+// in place.
 bool SaveByRename(const Database& database, const std::string& path, const Kept* keep)
 {
     TempFile temp(path, keep == nullptr);
@@ -476,7 +476,8 @@ void Save(const Database& database, const std::string& path)
     struct stat st {};
     if (stat(path.c_str(), &st) != 0) {
         if (errno != ENOENT) Fail("cannot look at the file (" + Errno() + ")");
-        SaveByRename(database, path, nullptr);
+        if (!SaveByRename(database, path, nullptr))
+            Fail("cannot give the new file the rights its folder gives new files (" + Errno() + ")");
         return;
     }
     if (S_ISDIR(st.st_mode)) Fail("it is a directory");
