@@ -30,16 +30,21 @@ std::string g_scene;
 std::string g_design;
 pid_t g_host = 0;
 
+// A real fault of the processor: a store through a null pointer, which the
+// undefined-behaviour checker of a sanitizer build is told to let happen.
+__attribute__((no_sanitize("undefined"))) void Fault()
+{
+    volatile int* nowhere = nullptr;
+    *nowhere = 1;
+}
+
 }  // namespace
 
 // Every rename of the process comes here, the kernel's among them: this
 // program's definition comes before the C library's.
 extern "C" int rename(const char* from, const char* to)
 {
-    if (g_scene == "save" && std::strcmp(to, g_design.c_str()) == 0) {
-        volatile int* nowhere = nullptr;
-        *nowhere = 1;
-    }
+    if (g_scene == "save" && std::strcmp(to, g_design.c_str()) == 0) Fault();
     if (g_scene == "copy-hangs" && getpid() != g_host)
         for (;;) pause();
     return renameat(AT_FDCWD, from, AT_FDCWD, to);
