@@ -72,6 +72,19 @@ protected:
         if (!RunningAsRoot()) GTEST_SKIP() << "other users' files need root";
     }
 
+    // The job folder of user 65534, where that user's sessions are rescued.
+    QString JobsOf65534() const { return dir.filePath("user-65534/home/.local/share/norvo32/jobs"); }
+
+    // The design folder emptied and open to all again, and no rescue of
+    // an earlier case left.
+    void EmptyFolder()
+    {
+        Own(folder, 0, 0, 0777);
+        for (const QString& old : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
+            QFile::remove(folder + "/" + old);
+        QDir(JobsOf65534()).removeRecursively();
+    }
+
     // Starts the host as `user` on the design and waits until it is up.
     std::unique_ptr<QProcess> StartAs(const User& user) { return Start(022, &user, true); }
 
@@ -151,14 +164,10 @@ TEST_F(SharedDesign, ABackupPlantedByAnotherUserIsNeverWrittenThrough)
          },
          linkToSecret, false, kMember, 0, ""},
     };
-    const QString jobsOf65534 = dir.filePath("user-65534/home/.local/share/norvo32/jobs");
     // Each case on its own: a failed assertion ends only its case.
     for (const auto& c : cases) [&] {
         SCOPED_TRACE(c.name);
-        Own(folder, 0, 0, 0777);
-        for (const QString& old : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
-            QFile::remove(folder + "/" + old);
-        QDir(jobsOf65534).removeRecursively();
+        EmptyFolder();
         ASSERT_TRUE(QFile::copy(COMPILED_DATA_DIR "/demo/demo.nvd", file));
         c.folderAndDesign();
         const std::string designBefore = ReadBytes(QFile::encodeName(file).toStdString());
@@ -190,7 +199,7 @@ TEST_F(SharedDesign, ABackupPlantedByAnotherUserIsNeverWrittenThrough)
             return;
         }
         const QString rescue = RescueNamed(messages[0]);
-        EXPECT_TRUE(rescue.startsWith(jobsOf65534)) << messages[0].toStdString();
+        EXPECT_TRUE(rescue.startsWith(JobsOf65534())) << messages[0].toStdString();
         EXPECT_TRUE(HoldsTheEdit(rescue));
         // Nothing of the save is left beside the design.
         const QStringList left =
@@ -216,9 +225,7 @@ TEST_F(SharedDesign, ANewDesignIsMadeAsItsFolderMakesNewFiles)
     // Each case on its own: a failed assertion ends only its case.
     for (const auto& c : cases) [&] {
         SCOPED_TRACE(c.name);
-        Own(folder, 0, 0, 0777);
-        for (const QString& old : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
-            QFile::remove(folder + "/" + old);
+        EmptyFolder();
         ASSERT_EQ(std::system(("setfacl -b '" + folder.toStdString() + "'").c_str()), 0);
         Own(folder, 65534, 2000, c.folderMode);
         if (*c.defaultAcl)
@@ -281,14 +288,10 @@ TEST_F(SharedDesign, ASaveNeverOverwritesWhatItDidNotRead)
          },
          "", "it was replaced by another file"},
     };
-    const QString jobsOf65534 = dir.filePath("user-65534/home/.local/share/norvo32/jobs");
     // Each case on its own: a failed assertion ends only its case.
     for (const auto& c : cases) [&] {
         SCOPED_TRACE(c.name);
-        Own(folder, 0, 0, 0777);
-        for (const QString& old : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
-            QFile::remove(folder + "/" + old);
-        QDir(jobsOf65534).removeRecursively();
+        EmptyFolder();
         ASSERT_TRUE(QFile::copy(COMPILED_DATA_DIR "/demo/demo.nvd", file));
         Own(folder, 1001, 2000, 02770);
         Own(file, 1001, 2000, 0660);
@@ -307,7 +310,7 @@ TEST_F(SharedDesign, ASaveNeverOverwritesWhatItDidNotRead)
         EXPECT_TRUE(messages[0].contains("was changed by someone else meanwhile (" + QString(c.how)))
             << messages[0].toStdString();
         const QString rescue = RescueNamed(messages[0]);
-        EXPECT_TRUE(rescue.startsWith(jobsOf65534)) << messages[0].toStdString();
+        EXPECT_TRUE(rescue.startsWith(JobsOf65534())) << messages[0].toStdString();
         EXPECT_EQ(ViewOf(rescue, "Amplifier"), "3000,-4000");
     }();
 }
