@@ -429,6 +429,22 @@ bool WriterHolds(const std::string& path)
 
 }  // namespace
 
+bool CheckJournalName(const std::string& path)
+{
+    const std::string journal = path + "-journal";
+    const std::string name = journal.substr(journal.find_last_of('/') + 1);
+    struct stat js {};
+    if (lstat(journal.c_str(), &js) != 0) {
+        if (errno == ENOENT) return false;
+        Fail("cannot look at \"" + name + "\" beside it (" + std::strerror(errno) + ")");
+    }
+    // SQLite would take whatever has that name for the file's journal.
+    if (!S_ISREG(js.st_mode))
+        Fail("\"" + name + "\" beside it is not a journal a save made (a symbolic link or not a regular file), and "
+             "SQLite would take it for the file's journal; nothing was read or written while it is there");
+    return true;
+}
+
 bool HotJournal(const std::string& path)
 {
     const std::string journal = path + "-journal";
@@ -447,16 +463,10 @@ bool HotJournal(const std::string& path)
 
 void SettleJournal(const std::string& path)
 {
+    if (!CheckJournalName(path)) return;
     const std::string journal = path + "-journal";
     const std::string name = journal.substr(journal.find_last_of('/') + 1);
     struct stat js {};
-    if (lstat(journal.c_str(), &js) != 0) {
-        if (errno == ENOENT) return;
-        Fail("cannot look at \"" + name + "\" beside it (" + std::strerror(errno) + ")");
-    }
-    if (!S_ISREG(js.st_mode))
-        Fail("\"" + name + "\" beside it is not a journal a save made (a link or not a regular file); nothing was "
-             "written");
     if (HotJournal(path)) {
         Connection writer;
         try {
@@ -490,7 +500,7 @@ std::string OpenChecked(Connection& db, const std::string& path, bool writable)
     if (stat(path.c_str(), &st) != 0)
         Fail(errno == ENOENT ? "no such file" : std::string("cannot read it (") + std::strerror(errno) + ")");
     if (S_ISDIR(st.st_mode)) Fail("it is a directory");
-    if (!writable && HotJournal(path)) {
+    if (!writable && CheckJournalName(path) && HotJournal(path)) {
         // A write stopped in the middle (the program writing it ended or the
         // machine went down) left its journal: the file may hold part of
         // that write, and only a writer can roll it back. Where this process

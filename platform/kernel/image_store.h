@@ -336,6 +336,12 @@ std::string OpenChecked(Connection& db, const std::string& path, bool writable);
 // was ready is not hot: the file never held any of that write.
 bool HotJournal(const std::string& path);
 
+// Whether a journal's name is taken beside the SQLite file `path`: false
+// when nothing has it; fails when something other than a regular file has
+// it (a link someone planted, a folder), which SQLite would still take for
+// the file's journal.
+bool CheckJournalName(const std::string& path);
+
 // Before a save of the existing file `path`: a hot journal beside it is
 // rolled back (SQLite does so on an open for writing), and a journal that
 // is not hot, left by a write killed before its journal was ready, is

@@ -299,4 +299,23 @@ TEST_F(KernelSave, WhatAStoppedSaveLeftIsClearedButNotWhatARunningSaveHolds)
     }();
 }
 
+// A link planted where the journal goes: SQLite would take what it points
+// to for the file's journal, so neither the load nor a save goes on, and the
+// file it points to is not touched.
+TEST_F(KernelSave, ALinkWhereTheJournalGoesStopsTheLoadAndTheSave)
+{
+    const std::string path = Path("d.nvd");
+    const std::string other = Path("other");
+    BuildDesign(0);
+    ASSERT_EQ(DB_SaveDataBase(path.c_str()), 1) << E_LastError();
+    palvane_test::WriteBytes(other, "someone's file");
+    ASSERT_EQ(symlink(other.c_str(), (path + "-journal").c_str()), 0);
+    EXPECT_EQ(DB_SaveDataBase(path.c_str()), 0);
+    EXPECT_NE(std::string(E_LastError()).find("is not a journal a save made"), std::string::npos) << E_LastError();
+    DB_DiscardDataBase();
+    EXPECT_EQ(DB_LoadDataBase(path.c_str()), 0);
+    EXPECT_NE(std::string(E_LastError()).find("is not a journal a save made"), std::string::npos) << E_LastError();
+    EXPECT_EQ(ReadBytes(other), "someone's file");
+}
+
 }  // namespace
